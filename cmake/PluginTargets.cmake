@@ -1,0 +1,33 @@
+# The two deliverables: a VST3 module and a VST2 library, both built from the
+# shared-code static library `Tarsivo` that juce_add_plugin creates.
+#
+# No VST 2.4 SDK is available, so the VST2 client builds against our own small
+# interface header in core/vst2.
+juce_set_vst2_sdk_path("${CMAKE_SOURCE_DIR}/core/vst2")
+
+option(TARSIVO_COPY_PLUGINS "Install the built plug-ins into the user's plug-in folders" OFF)
+
+juce_add_plugin(Tarsivo
+    PRODUCT_NAME "Mopho VST"
+    PLUGIN_NAME "Mopho VST"
+    COMPANY_NAME "Tarsivo"
+    DESCRIPTION "Editor and librarian for the Mopho Keyboard"
+    VERSION 3.0.0
+    PLUGIN_MANUFACTURER_CODE Vrqn
+    PLUGIN_CODE Zxlp
+    FORMATS VST3 VST
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT TRUE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument Synth
+    VST2_CATEGORY kPlugCategSynth
+    COPY_PLUGIN_AFTER_BUILD ${TARSIVO_COPY_PLUGINS}
+    VST3_COPY_DIR "$ENV{HOME}/.vst3"
+    VST_COPY_DIR "$ENV{HOME}/.vst")
+
+if(MINGW)
+    # CMake's MinGW platform would call the VST2 library "libMopho VST.dll".
+    set_target_properties(Tarsivo_VST PROPERTIES PREFIX "")
+endif()

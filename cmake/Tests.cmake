@@ -1,0 +1,28 @@
+# GoogleTest suite (one file per area under tests/) and Google Benchmark
+# benchmarks (built, never run by ctest).
+enable_testing()
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE tarsivo_test_sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/tests/*_test.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+add_executable(tarsivo_tests ${tarsivo_test_sources})
+target_include_directories(tarsivo_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_compile_definitions(tarsivo_tests PRIVATE
+    TARSIVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TARSIVO_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources"
+    TARSIVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+target_link_libraries(tarsivo_tests PRIVATE Tarsivo GTest::gtest GTest::gmock)
+gtest_discover_tests(tarsivo_tests
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1")
+
+file(GLOB_RECURSE tarsivo_bench_sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/tests/bench/*_bench.cpp")
+if(tarsivo_bench_sources)
+    add_executable(tarsivo_bench ${tarsivo_bench_sources})
+    target_include_directories(tarsivo_bench PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(tarsivo_bench PRIVATE Tarsivo benchmark::benchmark benchmark::benchmark_main)
+endif()

@@ -1,0 +1,64 @@
+# Cross-build for 64-bit Windows with Debian's MinGW-w64 (posix thread model).
+#
+#   tools/windows/build-deps.sh build-win/deps
+#   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+#
+# The posix compilers are used because JUCE relies on std::thread and
+# std::mutex, which the win32 thread model of Debian's MinGW lacks.
+#
+# Libraries and headers come only from the MinGW sysroot and from the folder of
+# cross-built libjpeg/libpng (TARSIVO_WIN_DEPS_DIR), never from the Linux /usr.
+# CMake package files are searched in both trees: JUCE's CMake package is the
+# Linux one, and the juceaide it imports runs on the build machine as it is.
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TARSIVO_MINGW_TRIPLE x86_64-w64-mingw32)
+set(TARSIVO_MINGW_SYSROOT /usr/${TARSIVO_MINGW_TRIPLE})
+
+set(CMAKE_C_COMPILER   ${TARSIVO_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TARSIVO_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${TARSIVO_MINGW_TRIPLE}-windres)
+# Plain binutils names; find_program would otherwise pick the host ar/ranlib.
+set(CMAKE_AR      /usr/bin/${TARSIVO_MINGW_TRIPLE}-ar      CACHE FILEPATH "")
+set(CMAKE_RANLIB  /usr/bin/${TARSIVO_MINGW_TRIPLE}-ranlib  CACHE FILEPATH "")
+set(CMAKE_STRIP   /usr/bin/${TARSIVO_MINGW_TRIPLE}-strip   CACHE FILEPATH "")
+set(CMAKE_OBJDUMP /usr/bin/${TARSIVO_MINGW_TRIPLE}-objdump CACHE FILEPATH "")
+
+# Where tools/windows/build-deps.sh put the static libjpeg and libpng. The
+# default matches the script's default when the build folder is build-win.
+if(NOT DEFINED TARSIVO_WIN_DEPS_DIR)
+    if(DEFINED ENV{TARSIVO_WIN_DEPS_DIR})
+        set(TARSIVO_WIN_DEPS_DIR "$ENV{TARSIVO_WIN_DEPS_DIR}")
+    else()
+        set(TARSIVO_WIN_DEPS_DIR "${CMAKE_BINARY_DIR}/deps")
+    endif()
+endif()
+set(TARSIVO_WIN_DEPS_DIR "${TARSIVO_WIN_DEPS_DIR}" CACHE PATH
+    "Prefix holding the cross-built static libjpeg and libpng")
+# try_compile projects read this file again in their own folder.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARSIVO_WIN_DEPS_DIR)
+
+set(CMAKE_FIND_ROOT_PATH "${TARSIVO_MINGW_SYSROOT}" "${TARSIVO_WIN_DEPS_DIR}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+# Debian's JUCE package lives in a multiarch folder that a Windows target does
+# not search by itself.
+if(NOT DEFINED JUCE_DIR AND EXISTS /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5)
+    set(JUCE_DIR /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 CACHE PATH "")
+endif()
+
+# A user's machine has no MinGW runtime DLLs (libstdc++, libgcc_s, winpthread):
+# link them into every executable and DLL. -mbig-obj: JUCE's module units
+# exceed the 65535 sections of a plain COFF object file in debug builds.
+set(CMAKE_C_FLAGS_INIT   "-Wa,-mbig-obj")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+

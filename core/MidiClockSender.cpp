@@ -1,0 +1,144 @@
+#include "MidiClockSender.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Rounds halves up. Values too large for a sample count (or NaN) become a huge
+// count instead of undefined behaviour; they only ever mean "far away".
+std::int64_t roundHalfUp (double x) noexcept
+{
+    constexpr double limit = 4.0e18;
+    const double r = std::floor (x + 0.5);
+
+    if (std::isnan (r) || r >= limit)
+        return static_cast<std::int64_t> (limit);
+
+    if (r <= -limit)
+        return -static_cast<std::int64_t> (limit);
+
+    return static_cast<std::int64_t> (r);
+}
+
+// The synthesizer's song position cannot be before the song start, so playing
+// from a negative position (a pre-roll) waits for the start before continuing;
+// otherwise the synthesizer would run ahead of the host by the pre-roll.
+double firstSixteenthAtOrAfter (double ppq) noexcept
+{
+    return std::max (0.0, std::ceil (ppq * 4.0) / 4.0);
+}
+} // namespace
+
+void MidiClockSender::sendSongPosition (double ppq, juce::MidiBuffer& buffer)
+{
+    const double sixteenths = std::ceil (ppq * 4.0);
+
+    // Positions before the song start go to the start. The pointer has 14 bits;
+    // beyond that it wraps, which keeps the phase of the 16-step sequencer.
+    const int value = (sixteenths > 0.0 && std::isfinite (sixteenths))
+                        ? static_cast<int> (std::fmod (sixteenths, 16384.0))
+                        : 0;
+
+    songPositionMessage = juce::MidiMessage (0xF2, value & 0x7F, (value >> 7) & 0x7F);
+    buffer.addEvent (songPositionMessage, 0);
+}
+
+void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& info,
+                               juce::MidiBuffer* buffer,
+                               int numSamples,
+                               double sampleRate)
+{
+    // An empty block covers no position and has no sample to put a message at;
+    // its transport change is seen in the next block.
+    if (buffer == nullptr || numSamples <= 0)
+        return;
+
+    const double tempo = info.bpm;
+
+    // Without a positive tempo and sample rate there is no pulse interval; the
+    // transport messages still follow the host, the clock pulses pause.
+    const bool timed = tempo > 0.0 && sampleRate > 0.0 && std::isfinite (tempo) && std::isfinite (sampleRate);
+
+    const double quartersPerSample = timed ? tempo / 60.0 / sampleRate : 0.0;
+    const double p0 = offset * quartersPerSample + info.ppqPosition;
+
+    if (! std::isfinite (p0))
+        return;
+
+    const double tol = sampleRate * tolerance * quartersPerSample;
+    const bool jumped = p0 < lastPpq - tol || p0 > lastPpq + tol;
+
+    if (! (info.isPlaying || info.isRecording))
+    {
+        if (wasPlaying || jumped)
+        {
+            buffer->addEvent (stopMessage, 0);
+            sendSongPosition (p0, *buffer);
+        }
+
+        lastPpq = p0;
+        state = continuePending;
+        wasPlaying = false;
+        return;
+    }
+
+    if (! wasPlaying)
+    {
+        nextSixteenth = firstSixteenthAtOrAfter (p0);
+
+        if (jumped)
+            sendSongPosition (p0, *buffer);
+    }
+    else if (jumped)
+    {
+        nextSixteenth = firstSixteenthAtOrAfter (p0);
+
+        // After a loop-end stop, or with a continue still pending, the synth is
+        // already stopped.
+        if (state == 0)
+            buffer->addEvent (stopMessage, 0);
+
+        sendSongPosition (p0, *buffer);
+        state = continuePending;
+    }
+
+    const double samplesPerQuarter = timed ? 60.0 / tempo * sampleRate : 0.0;
+    const std::int64_t samplesPerPulse = timed ? std::max<std::int64_t> (1, roundHalfUp (sampleRate * 60.0 / (tempo * 24.0)))
+                                               : 0;
+    const std::int64_t firstSample = timed ? roundHalfUp (p0 * samplesPerQuarter) : 0;
+    const bool loopHasLength = info.isLooping && info.ppqLoopStart != info.ppqLoopEnd;
+    const bool watchLoopEnd = timed && stopAtLoopEnd && loopHasLength;
+
+    // The host's position carries rounding, so a boundary that falls exactly on
+    // a sample can compute a hair later than it; a thousandth of a sample keeps
+    // the continue on that sample, together with the pulse the boundary carries.
+    const double boundarySlack = 0.001 * quartersPerSample;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double p = p0 + i * quartersPerSample;
+
+        if (p + boundarySlack >= nextSixteenth)
+        {
+            if ((state & continuePending) != 0)
+            {
+                buffer->addEvent (continueMessage, i);
+                state = static_cast<std::uint8_t> (state & ~continuePending);
+            }
+
+            if (watchLoopEnd && (state & stoppedAtLoopEnd) == 0
+                && roundHalfUp (std::abs (info.ppqLoopEnd - p) * samplesPerQuarter) <= samplesPerPulse)
+            {
+                buffer->addEvent (stopMessage, i);
+                state = static_cast<std::uint8_t> (state | stoppedAtLoopEnd);
+            }
+        }
+
+        if (enabled && timed && (firstSample + i) % samplesPerPulse == 0)
+            buffer->addEvent (clockMessage, i);
+    }
+
+    lastPpq = p0 + (numSamples - 1) * quartersPerSample;
+    wasPlaying = true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Turns the host's transport into MIDI timing clock (24 pulses per quarter
+    note), song position pointers, stop and continue, so that the synthesizer's
+    arpeggiator and sequencer follow the host.
+
+    Runs on the audio thread: process() never allocates, as long as the caller's
+    MidiBuffer has room reserved for the block's few messages.
+*/
+class MidiClockSender
+{
+public:
+    MidiClockSender() = default;
+
+    /** Adds this block's clock and transport messages to the buffer, at sample
+        positions 0 .. numSamples - 1. Does nothing without a buffer or samples. */
+    void process (const juce::AudioPlayHead::CurrentPositionInfo& info,
+                  juce::MidiBuffer* buffer,
+                  int numSamples,
+                  double sampleRate);
+
+    /** Adds a song position pointer for the given position (in quarter notes),
+        rounded up to the next sixteenth note, at sample 0. */
+    void sendSongPosition (double ppq, juce::MidiBuffer& buffer);
+
+    /** Bit of `state`: a stop was sent just before the loop end. */
+    static constexpr std::uint8_t stoppedAtLoopEnd = 1;
+    /** Bit of `state`: a continue is due at the next sixteenth-note boundary. */
+    static constexpr std::uint8_t continuePending = 2;
+
+    /** Timing clock pulses are sent only while this is on; the processor
+        follows the "Clock ON/OFF" option with it. */
+    bool enabled = true;
+    /** The transport was running in the previous block. */
+    bool wasPlaying = false;
+    /** Position (quarter notes) of the last sample processed; far away at first,
+        so that the first real position counts as a jump. */
+    double lastPpq = -999.0;
+    /** A position change larger than the transport covers in this many seconds
+        counts as a jump. */
+    double tolerance = 0.001;
+    /** First sixteenth-note boundary at or after where playing started or
+        jumped to; the continue waits for it. */
+    double nextSixteenth = 0.0;
+    /** Stop the synthesizer one pulse before the loop end, so that it does not
+        run past the loop while the host jumps back. */
+    bool stopAtLoopEnd = true;
+    /** continuePending and stoppedAtLoopEnd bits. */
+    std::uint8_t state = 0;
+    /** Samples added to the block start before its position is computed. */
+    std::int32_t offset = 0;
+
+    juce::MidiMessage clockMessage { 0xF8 };
+    juce::MidiMessage continueMessage { 0xFB };
+    juce::MidiMessage stopMessage { 0xFC };
+    juce::MidiMessage songPositionMessage { 0xF2, 0, 0 };
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <memory>
+
+// The narrow seam between the engine and the operating system's MIDI devices.
+// The plug-in fills it with JUCE's devices; tests fill it with in-memory ports,
+// so everything above it is the same code in both cases.
+class MidiOutputSink
+{
+public:
+    virtual ~MidiOutputSink() = default;
+
+    // Queues the buffer's events for the background sender: positions are
+    // samples at sampleRate, counted from startMs on the millisecond counter.
+    virtual void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double sampleRate) = 0;
+    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+    virtual void clearAllPendingMessages() = 0;
+    virtual void startBackgroundThread() = 0;
+    virtual void stopBackgroundThread() = 0;
+};
+
+class MidiInputPort
+{
+public:
+    virtual ~MidiInputPort() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+class MidiDeviceProvider
+{
+public:
+    virtual ~MidiDeviceProvider() = default;
+
+    virtual juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) = 0;
+    virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) = 0;
+    virtual std::unique_ptr<MidiOutputSink> openOutput (const juce::String& identifier) = 0;
+};
+
+// JUCE's real devices.
+std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider();
+
+// The MIDI input and output that link the plug-in to the synthesizer. Every
+// send is silently skipped while no output is open.
+class MIDI_PORTS_Control
+{
+public:
+    // Sends and changes of the open devices take the engine's lock, the one lock
+    // the audio thread may wait on, so an output is never replaced mid-send.
+    MIDI_PORTS_Control (MidiDeviceProvider& provider, juce::CriticalSection& engineLock);
+    ~MIDI_PORTS_Control();
+
+    //==============================================================================
+    // Sending (nothing happens while no output is open).
+    void sendNow (const juce::MidiBuffer& buffer);
+    void sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate);
+    void sendTimed (const juce::MidiMessage& message, int samplePosition, int delayMs, double sampleRate);
+    void sendSysex (const juce::uint8* data, int size);
+
+    void sendProgramChange (int channel, int program);
+    void sendController (int channel, int controller, int value);
+    void sendPitchBend (int channel, int value);
+    void sendNoteOn (int channel, int note, int velocity);
+    void sendNoteOff (int channel, int note);
+    void sendPolyPressure (int channel, int note, int value);
+    void sendChannelPressure (int channel, int value);
+
+    // Status byte of a channel message: channels below 1 count as 1, above 16 as 16.
+    static juce::uint8 statusByte (int kind, int channel) noexcept;
+
+    //==============================================================================
+    // The open devices (none when null).
+    void setOutput (std::unique_ptr<MidiOutputSink> newOutput);
+    void setInput (std::unique_ptr<MidiInputPort> newInput);
+    bool isOutputOpen() const noexcept { return outputOpen.load(); }
+    bool isInputOpen() const noexcept  { return inputOpen.load(); }
+
+    MidiDeviceProvider& getProvider() noexcept { return provider; }
+
+    int selectedOutput = -1;
+    int selectedInput = -1;
+    int selectedThird = -1;
+    int sysexSizeChoice = 0;
+
+private:
+    void sendOneMessage (const juce::MidiMessage& message);
+
+    MidiDeviceProvider& provider;
+    std::unique_ptr<MidiOutputSink> output;
+    std::unique_ptr<MidiInputPort> input;
+    std::atomic<bool> outputOpen { false }, inputOpen { false };
+    juce::CriticalSection& lock;
+    juce::MidiBuffer scratch;
+
+    JUCE_DECLARE_NON_COPYABLE (MIDI_PORTS_Control)
+};

@@ -1,0 +1,536 @@
+#include "NuvrelAudioProcessor.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    constexpr int clockBufferBytes = 2048;
+
+    bool loadedAsVst2()
+    {
+        return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_VST;
+    }
+
+    // The synthesizer's unnamed parameters 99, 100 and 111..116 share their NRPN
+    // numbers with named ones (Seq Trigger, Seq On/Off, PushIt, Sub Osc, FeedBk):
+    // sending them would change a different parameter on the synthesizer.
+    bool sharesNrpnWithNamedParameter (int index) noexcept
+    {
+        return index == 99 || index == 100 || (index >= 111 && index <= 116);
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor::BusesProperties NuvrelAudioProcessor::defaultBuses()
+{
+    // One stereo input and one stereo output, neither active by default: the
+    // plug-in makes no sound and only passes the host's audio through.
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), false)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
+}
+
+NuvrelAudioProcessor::NuvrelAudioProcessor (std::unique_ptr<MidiDeviceProvider> provider, std::optional<bool> vst2)
+    : juce::AudioProcessor (defaultBuses()),
+      midiState (std::move (provider))
+{
+    midiState.isVst2 = vst2.has_value() ? *vst2 : loadedAsVst2();
+
+    for (auto& v : hostValues)
+        v = 0;
+    hostValues[HostParameterIndex::volume] = 100;
+
+    midiState.addChangeListener (this);
+    clockBuffer.ensureSize (clockBufferBytes);
+    clockOut.ensureSize (clockBufferBytes);
+    pendingGestures.ensureStorageAllocated (256);
+
+    // No primary display (a headless machine) counts as a wide one.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const bool wide = display == nullptr || display->userArea.getWidth() >= 1191;
+    lastUIWidth = wide ? 1191 : 1012;
+    lastUIHeight = wide ? 700 : 595;
+
+    positionInfo.resetToDefault();
+    setLatencySamples (0);
+
+    programBank = std::make_unique<Bank_Program> ("Program Bank");
+    programBank->initialiseBank();
+    midiState.programBank = programBank.get();
+}
+
+NuvrelAudioProcessor::~NuvrelAudioProcessor()
+{
+    stopTimer();
+
+    for (int i = 0; i < HostParameterIndex::numVst3Parameters; ++i)
+        endGesture (i);
+
+    midiState.removeChangeListener (this);
+
+    // The MIDI input is closed before the preset bank goes: a program change
+    // arriving during shutdown must never touch freed memory.
+    if (midiState.ports != nullptr)
+        midiState.ports->setInput (nullptr);
+
+    {
+        const juce::ScopedLock sl (midiState.lock);
+        midiState.programBank = nullptr;
+    }
+    programBank.reset();
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* NuvrelAudioProcessor::createEditor()
+{
+    return nullptr;
+}
+
+bool NuvrelAudioProcessor::hasEditor() const
+{
+    return false;
+}
+
+//==============================================================================
+int NuvrelAudioProcessor::scaleOf (const MidiCntrState& state, int index) noexcept
+{
+    if (index < HostParameterIndex::numProgramParameters)
+        return state.getMax (index);
+    if (index == HostParameterIndex::bank)
+        return 2;
+    if (index == HostParameterIndex::pitchBend)
+        return 16383;
+    return 127;
+}
+
+int NuvrelAudioProcessor::getHostValue (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, maxHostIndex) ? hostValues[(size_t) index].load() : 0;
+}
+
+int NuvrelAudioProcessor::getNumParameters()
+{
+    return isVst2() ? HostParameterIndex::numVst2Parameters : HostParameterIndex::numVst3Parameters;
+}
+
+juce::String NuvrelAudioProcessor::getMidiParameterName (int index) const
+{
+    namespace H = HostParameterIndex;
+
+    if (index == H::program)         return "PROGRAM";
+    if (index == H::modWheel)        return "MOD WHEEL";
+    if (index == H::volume)          return "VOLUME";
+    if (index == H::bank)            return "BANK";
+    if (index == H::pitchBend)       return "PITCHBEND";
+    if (index == H::channelPressure) return "CHANNELPRESS";
+    if (index >= H::firstController && index < H::firstPolyPressure)
+        return "CC# " + juce::String (index - H::firstController);
+    if (index >= H::firstPolyPressure && index < H::pitchBend)
+        return "AT# " + juce::String (index - H::firstPolyPressure);
+    return {};
+}
+
+const juce::String NuvrelAudioProcessor::getParameterName (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+        return {};
+    if (index < HostParameterIndex::numProgramParameters)
+        return ParDes::getParameterName (index);
+    return getMidiParameterName (index);
+}
+
+float NuvrelAudioProcessor::getParameter (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+        return 0.0f;
+
+    if (index < HostParameterIndex::numProgramParameters)
+    {
+        const int max = midiState.getMax (index);
+        return max > 0 ? (float) programBank->getEditByte (index) / (float) max : 0.0f;
+    }
+
+    return (float) hostValues[(size_t) index].load() / (float) scaleOf (midiState, index);
+}
+
+const juce::String NuvrelAudioProcessor::getParameterText (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+        return {};
+
+    if (index < HostParameterIndex::numProgramParameters)
+        return ParDes::getValueText (midiState.getDisplayType (index), programBank->getEditByte (index));
+
+    if (index == HostParameterIndex::program)
+    {
+        const int bank = hostValues[HostParameterIndex::bank];
+        const int slot = hostValues[HostParameterIndex::program];
+        auto* mirror = midiState.getSynthBank (bank);
+        if (mirror == nullptr)
+            return {};
+
+        return juce::String::charToString ((juce::juce_wchar) ('A' + bank)) + ":"
+             + juce::String (slot + 1).paddedLeft ('0', 3) + " "
+             + mirror->getProgramName (slot);
+    }
+
+    if (index == HostParameterIndex::bank)
+    {
+        const int bank = hostValues[HostParameterIndex::bank];
+        return juce::isPositiveAndBelow (bank, 3) ? juce::String::charToString ((juce::juce_wchar) ('A' + bank)) : juce::String();
+    }
+
+    return juce::String (hostValues[(size_t) index].load());
+}
+
+void NuvrelAudioProcessor::sendProgramParameter (int index, int value, int delayMs)
+{
+    if (sharesNrpnWithNamedParameter (index))
+        return;
+    midiState.sendParameterNrpn (midiState.getNrpn (index), value, delayMs, midiState.sampleRate);
+}
+
+void NuvrelAudioProcessor::setParameter (int index, float newValue)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+        return;
+
+    const float x = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (index < HostParameterIndex::numProgramParameters)
+    {
+        const int v = juce::roundToInt ((float) midiState.getMax (index) * x);
+        if (v == programBank->getEditByte (index))
+            return;
+
+        programBank->setEditByte (index, (juce::uint8) v);
+        sendProgramParameter (index, v, midiState.getMidiDelay());
+        midiState.postEvent (parameterChanged, 0, index, (std::uint32_t) v);
+    }
+
+    const int c = juce::roundToInt ((float) scaleOf (midiState, index) * x);
+    if (hostValues[(size_t) index].exchange (c) != c)
+        midiState.handleHostParameter (index, c);
+}
+
+//==============================================================================
+void NuvrelAudioProcessor::notifyHostOfValue (int index, int value)
+{
+    const int scale = scaleOf (midiState, index);
+    setParameterNotifyingHost (index, scale > 0 ? juce::jlimit (0.0f, 1.0f, (float) value / (float) scale) : 0.0f);
+}
+
+void NuvrelAudioProcessor::setSynthParameter (int index, int value, bool endGestureNow, bool sendToSynth)
+{
+    if (index < 0)
+        return;
+
+    if (index < programRecordSize)
+        programBank->setEditByte (index, (juce::uint8) value);
+
+    const bool isHostParameter = index < HostParameterIndex::numProgramParameters;
+
+    if (isHostParameter)
+    {
+        beginGesture (index);
+        notifyHostOfValue (index, value);
+    }
+
+    if (sendToSynth && index < HostParameterIndex::numProgramParameters)
+        sendProgramParameter (index, value, 0);
+
+    midiState.postEvent (parameterChanged, 0, index, (std::uint32_t) value);
+
+    if (! isHostParameter)
+        return;
+
+    if (endGestureNow)
+    {
+        endGesture (index);
+    }
+    else
+    {
+        pendingGestures.addIfNotAlreadyThere ((juce::int16) index);
+        startTimer (200);
+    }
+}
+
+void NuvrelAudioProcessor::beginGesture (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()) || gestureFlags[(size_t) index] != 0)
+        return;
+    gestureFlags[(size_t) index] = 1;
+    beginParameterChangeGesture (index);
+}
+
+void NuvrelAudioProcessor::endGesture (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()) || gestureFlags[(size_t) index] == 0)
+        return;
+    gestureFlags[(size_t) index] = 0;
+    endParameterChangeGesture (index);
+}
+
+void NuvrelAudioProcessor::timerCallback()
+{
+    const auto pending = pendingGestures;
+    pendingGestures.clearQuick();
+
+    for (auto index : pending)
+        endGesture (index);
+}
+
+void NuvrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    for (auto entry : midiState.drainHostQueue())
+    {
+        const int index = entry / 65536;
+        const int value = entry % 65536;
+
+        if (index < HostParameterIndex::numProgramParameters)
+        {
+            setSynthParameter (index, value, false, false);
+        }
+        else if (! isVst2() && index < HostParameterIndex::numVst3Parameters)
+        {
+            // hostValues is set first, so our own setParameter finds the value
+            // unchanged and sends nothing back to the synthesizer.
+            hostValues[(size_t) index] = value;
+            beginGesture (index);
+            notifyHostOfValue (index, value);
+            pendingGestures.addIfNotAlreadyThere ((juce::int16) index);
+            startTimer (200);
+        }
+    }
+}
+
+//==============================================================================
+void NuvrelAudioProcessor::updateSampleRate (int rate)
+{
+    midiState.sampleRate = rate;
+
+    switch (rate)
+    {
+        case 48000:  midiState.rateIndex = 1; break;
+        case 88200:  midiState.rateIndex = 2; break;
+        case 96000:  midiState.rateIndex = 3; break;
+        case 176400: midiState.rateIndex = 4; break;
+        case 192000: midiState.rateIndex = 5; break;
+        default:     midiState.rateIndex = 0; break;
+    }
+}
+
+void NuvrelAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    updateSampleRate ((int) sampleRate);
+    setLatencySamples (0);
+
+    {
+        const juce::ScopedLock sl (clockLock);
+        clock.enabled = midiState.sendClock;
+    }
+
+    midiState.clearPortToHost();
+}
+
+void NuvrelAudioProcessor::releaseResources()
+{
+    {
+        const juce::ScopedLock sl (clockLock);
+        clock.enabled = midiState.sendClock;
+    }
+
+    midiState.clearPortToHost();
+}
+
+void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    const int rate = (int) getSampleRate();
+    if (rate != (int) midiState.sampleRate && rate > 0)
+        updateSampleRate (rate);
+
+    // The clock is made under its own lock, then sent under the engine's: the
+    // two locks are never held together.
+    bool sendClockNow = false;
+    if (midiState.ports != nullptr && midiState.ports->isOutputOpen())
+    {
+        const juce::ScopedLock sl (clockLock);
+        clock.process (positionInfo, &clockBuffer, numSamples, (double) rate);
+
+        if (! clockBuffer.isEmpty())
+        {
+            clock.enabled = midiState.sendClock;
+            if (clock.enabled)
+            {
+                clockOut.swapWith (clockBuffer);
+                sendClockNow = true;
+            }
+            clockBuffer.clear();
+        }
+    }
+
+    if (sendClockNow)
+    {
+        midiState.ports->sendDelayed (clockOut, midiState.getMidiDelay(), (double) rate);
+        clockOut.clear();
+    }
+
+    midiState.exchangeHostMidi (midi, numSamples, rate);
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        if (ch < buffer.getNumChannels())
+            buffer.clear (ch, 0, numSamples);
+
+    bool havePosition = false;
+    if (auto* head = getPlayHead())
+    {
+        if (auto position = head->getPosition())
+        {
+            positionInfo.resetToDefault();
+            if (auto bpm = position->getBpm())                       positionInfo.bpm = *bpm;
+            if (auto sig = position->getTimeSignature())             { positionInfo.timeSigNumerator = sig->numerator; positionInfo.timeSigDenominator = sig->denominator; }
+            if (auto samples = position->getTimeInSamples())         positionInfo.timeInSamples = *samples;
+            if (auto seconds = position->getTimeInSeconds())         positionInfo.timeInSeconds = *seconds;
+            if (auto ppq = position->getPpqPosition())               positionInfo.ppqPosition = *ppq;
+            if (auto bar = position->getPpqPositionOfLastBarStart()) positionInfo.ppqPositionOfLastBarStart = *bar;
+            if (auto loop = position->getLoopPoints())               { positionInfo.ppqLoopStart = loop->ppqStart; positionInfo.ppqLoopEnd = loop->ppqEnd; }
+            positionInfo.isPlaying = position->getIsPlaying();
+            positionInfo.isRecording = position->getIsRecording();
+            positionInfo.isLooping = position->getIsLooping();
+            havePosition = true;
+        }
+    }
+
+    if (! havePosition)
+        positionInfo.resetToDefault();
+}
+
+//==============================================================================
+int NuvrelAudioProcessor::getCurrentProgram()
+{
+    if (midiState.currentProgram < 0)
+        midiState.currentProgram = 0;
+    return midiState.currentProgram;
+}
+
+void NuvrelAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, programsPerBank))
+        return;
+
+    midiState.currentProgram = index;
+    midiState.recallCurrentProgram();
+    midiState.postEvent (programSelected, 0, 0, 0);
+}
+
+const juce::String NuvrelAudioProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, programsPerBank) ? programBank->getProgramName (index) : juce::String();
+}
+
+void NuvrelAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (! juce::isPositiveAndBelow (index, programsPerBank))
+        return;
+
+    programBank->setProgramName (index, newName);
+    midiState.currentProgram = index;
+    midiState.recallCurrentProgram();
+}
+
+//==============================================================================
+void NuvrelAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    dest.append (StateChunks::bankTag, (size_t) StateChunks::bankTagSize);
+
+    ProgramRecord record;
+    for (int slot = 0; slot < programsPerBank; ++slot)
+    {
+        programBank->copyProgramTo (slot, record);
+        dest.append (record.data(), record.size());
+    }
+
+    if (midiState.currentProgram == -1)
+    {
+        midiState.currentProgram = 0;
+        programBank->storeEditBuffer (0);
+        record = programBank->getEditBufferRecord();
+    }
+    else
+    {
+        if (midiState.currentProgram < 0)
+            midiState.currentProgram = 0;
+        programBank->copyProgramTo (midiState.currentProgram, record);
+    }
+
+    dest.append (record.data(), record.size());
+
+    const auto current = (juce::uint8) midiState.currentProgram.load();
+    dest.append (&current, 1);
+}
+
+void NuvrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= StateChunks::bankTagSize)
+        return;
+
+    // A short or damaged chunk restores the programs that lie wholly inside it
+    // and nothing past its end is read.
+    auto* bytes = static_cast<const juce::uint8*> (data);
+    const int available = (sizeInBytes - StateChunks::bankTagSize) / programRecordSize;
+
+    ProgramRecord record;
+    for (int slot = 0; slot < juce::jmin (programsPerBank, available); ++slot)
+    {
+        std::memcpy (record.data(), bytes + StateChunks::bankTagSize + slot * programRecordSize, record.size());
+        programBank->writeProgram (slot, record);
+    }
+}
+
+void NuvrelAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& dest)
+{
+    if (midiState.currentProgram < 0)
+        midiState.currentProgram = 0;
+
+    auto stored = programBank->storeEditBuffer (midiState.currentProgram);
+    dest.append (StateChunks::programTag, (size_t) StateChunks::programTagSize);
+    dest.append (stored.getData(), stored.getSize());
+}
+
+void NuvrelAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < StateChunks::programChunkSize)
+        return;
+
+    if (midiState.currentProgram < 0)
+        midiState.currentProgram = 0;
+
+    ProgramRecord record;
+    std::memcpy (record.data(), static_cast<const juce::uint8*> (data) + StateChunks::programTagSize, record.size());
+    programBank->writeProgram (midiState.currentProgram, record);
+    programBank->setEditBufferRecord (record);
+
+    midiState.postEvent (editBufferChanged, 0, 0, 0);
+}
+
+void NuvrelAudioProcessor::makeProgramChunk (const juce::Array<juce::uint8>& program, juce::MemoryBlock& dest) const
+{
+    dest.reset();
+    dest.append (StateChunks::programTag, (size_t) StateChunks::programTagSize);
+
+    ProgramRecord record {};
+    for (int i = 0; i < juce::jmin (programRecordSize, program.size()); ++i)
+        record[(size_t) i] = program[i];
+    dest.append (record.data(), record.size());
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new NuvrelAudioProcessor();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "MidiClockSender.h"
+#include "MidiCntrState.h"
+
+// The plug-in's processor: binds the host (parameters, programs, state chunks,
+// the processing callback) to the MIDI engine. It makes no sound of its own.
+class NuvrelAudioProcessor : public juce::AudioProcessor,
+                             public juce::ChangeListener,
+                             public juce::Timer,
+                             public juce::ChangeBroadcaster
+{
+public:
+    // provider: the MIDI devices (the system's unless a test gives in-memory
+    // ports). vst2: the host format; by default the format that loaded us.
+    explicit NuvrelAudioProcessor (std::unique_ptr<MidiDeviceProvider> provider = nullptr,
+                                   std::optional<bool> vst2 = std::nullopt);
+    ~NuvrelAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Mopho VST"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override { return programsPerBank; }
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    // Index-based host parameters (the numbering of HostParameterIndex).
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float newValue) override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override  { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+
+    //==============================================================================
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    //==============================================================================
+    // The editor's way to change program parameter 0..183.
+    void setSynthParameter (int index, int value, bool endGestureNow, bool sendToSynth);
+    void beginGesture (int index);
+    void endGesture (int index);
+    juce::String getMidiParameterName (int index) const;
+    void updateSampleRate (int rate);
+
+    // A program chunk of the given 256 bytes (the library's program export).
+    void makeProgramChunk (const juce::Array<juce::uint8>& program, juce::MemoryBlock& destData) const;
+
+    int getHostValue (int index) const noexcept;
+    bool isVst2() const noexcept { return midiState.isVst2; }
+    Bank_Program& getProgramBank() noexcept { return *programBank; }
+
+    //==============================================================================
+    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
+    std::atomic<int> lastUIWidth { 1191 }, lastUIHeight { 700 };
+    MidiCntrState midiState;
+
+private:
+    static BusesProperties defaultBuses();
+    static int scaleOf (const MidiCntrState&, int index) noexcept;
+    void sendProgramParameter (int index, int value, int delayMs);
+    void notifyHostOfValue (int index, int value);
+
+    static constexpr int maxHostIndex = 1000;
+    std::array<std::atomic<int>, maxHostIndex> hostValues {};
+    std::array<juce::uint8, maxHostIndex> gestureFlags {};
+    juce::Array<juce::int16> pendingGestures;
+
+    MidiClockSender clock;
+    juce::MidiBuffer clockBuffer, clockOut;
+    juce::CriticalSection clockLock;
+
+    std::unique_ptr<Bank_Program> programBank;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuvrelAudioProcessor)
+};
+
+// Tags of the host state chunks (also the bytes of the preset bank and preset files).
+namespace StateChunks
+{
+    constexpr const char* bankTag = "MophoPluginBankVersion100";
+    constexpr int bankTagSize = 25;
+    constexpr int bankChunkSize = bankTagSize + bankBytes + programRecordSize + 1; // 33050
+    constexpr const char* programTag = "MophoPluginSettingsVersion100";
+    constexpr int programTagSize = 29;
+    constexpr int programChunkSize = programTagSize + programRecordSize;           // 285
+}

@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+
+#include "core/MidiClockSender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+// One message as "sample:HEX HEX", e.g. "0:F2 12 00"; sample counted from the
+// first block the fake host ran.
+std::string describe (std::int64_t sample, const juce::MidiMessage& m)
+{
+    std::string s = std::to_string (sample) + ":";
+    const auto* data = m.getRawData();
+
+    for (int i = 0; i < m.getRawDataSize(); ++i)
+        s += juce::String::toHexString (data[i]).paddedLeft ('0', 2).toUpperCase().toStdString()
+             + (i + 1 < m.getRawDataSize() ? " " : "");
+
+    return s;
+}
+
+// A host transport counted in whole samples, so that positions are exact and
+// a loop wraps precisely where a real host would.
+struct FakeHost
+{
+    double rate = 44100.0;
+    double bpm = 120.0;
+    int block = 512;
+    std::int64_t position = 0; // in samples from the song start
+    bool playing = false;
+    bool recording = false;
+    bool looping = false;
+    double loopStart = 0.0, loopEnd = 0.0;
+    std::int64_t elapsed = 0; // samples run so far, the timeline of the output
+
+    double samplesPerQuarter() const { return rate * 60.0 / bpm; }
+    void locate (double ppq) { position = std::llround (ppq * samplesPerQuarter()); }
+
+    juce::AudioPlayHead::CurrentPositionInfo info() const
+    {
+        juce::AudioPlayHead::CurrentPositionInfo i;
+        i.bpm = bpm;
+        i.ppqPosition = (double) position / samplesPerQuarter();
+        i.isPlaying = playing;
+        i.isRecording = recording;
+        i.isLooping = looping;
+        i.ppqLoopStart = loopStart;
+        i.ppqLoopEnd = loopEnd;
+        return i;
+    }
+
+    // Runs one block and returns its messages, F8 included or not.
+    std::vector<std::string> run (MidiClockSender& sender, bool withClocks = true)
+    {
+        juce::MidiBuffer buffer;
+        buffer.ensureSize (2048);
+        sender.process (info(), &buffer, block, rate);
+
+        std::vector<std::string> out;
+        for (const auto meta : buffer)
+        {
+            const auto m = meta.getMessage();
+            if (withClocks || ! m.isMidiClock())
+                out.push_back (describe (elapsed + meta.samplePosition, m));
+        }
+
+        elapsed += block;
+
+        if (playing || recording)
+        {
+            position += block;
+
+            if (looping && position >= std::llround (loopEnd * samplesPerQuarter()))
+                position -= std::llround ((loopEnd - loopStart) * samplesPerQuarter());
+        }
+
+        return out;
+    }
+
+    // Runs blocks and returns all their non-clock messages.
+    std::vector<std::string> runTransport (MidiClockSender& sender, int blocks)
+    {
+        std::vector<std::string> all;
+        for (int b = 0; b < blocks; ++b)
+            for (auto& s : run (sender, false))
+                all.push_back (s);
+        return all;
+    }
+
+    // Runs blocks and returns the output samples of every clock pulse.
+    std::vector<std::int64_t> runClocks (MidiClockSender& sender, int blocks)
+    {
+        std::vector<std::int64_t> pulses;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer buffer;
+            sender.process (info(), &buffer, block, rate);
+            for (const auto meta : buffer)
+                if (meta.getMessage().isMidiClock())
+                    pulses.push_back (elapsed + meta.samplePosition);
+            elapsed += block;
+            position += block;
+        }
+        return pulses;
+    }
+};
+
+using Events = std::vector<std::string>;
+
+std::vector<int> clockSamplesInBlock (const Events& events, std::int64_t blockStart)
+{
+    std::vector<int> out;
+    for (const auto& e : events)
+        if (e.size() > 3 && e.compare (e.size() - 2, 2, "F8") == 0)
+            out.push_back (std::stoi (e) - (int) blockStart);
+    return out;
+}
+} // namespace
+
+// The pulses sit on a grid of whole pulses counted from the song start, so
+// their sample positions within the blocks follow from the block's position.
+TEST (MidiClockSender, PulsePositionsWithinBlocks)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        double startPpq;
+        std::vector<std::vector<int>> perBlock;
+    } cases[] =
+    {
+        // 44100 Hz: 918.75 samples per pulse, rounded to 919.
+        { "44100 from 0", 44100.0, 0.0, { { 0 }, { 407 }, {}, { 302 }, {}, { 197 }, {}, { 92 } } },
+        // 48000 Hz: one pulse every 1000 samples; quarter note 1.0 is on the grid.
+        { "48000 from 1.0", 48000.0, 1.0, { { 0 }, { 488 }, {}, { 464 } } },
+        // Quarter note 0.3 is song sample 7200: the next pulse is at 8000.
+        { "48000 from 0.3", 48000.0, 0.3, { {}, { 288 }, {}, { 264 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = c.rate;
+        host.playing = true;
+        host.locate (c.startPpq);
+
+        for (size_t b = 0; b < c.perBlock.size(); ++b)
+        {
+            const auto blockStart = host.elapsed;
+            EXPECT_EQ (clockSamplesInBlock (host.run (sender), blockStart), c.perBlock[b]) << "block " << b;
+        }
+    }
+}
+
+TEST (MidiClockSender, TwentyFourEvenlySpacedPulsesPerQuarterNote)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = rate;
+        host.playing = true;
+
+        const auto perQuarter = (std::int64_t) host.samplesPerQuarter();
+        const auto pulses = host.runClocks (sender, (int) (8 * perQuarter / host.block) + 1);
+        const auto spacing = std::llround (rate / 48.0);
+
+        for (size_t k = 1; k < pulses.size(); ++k)
+            ASSERT_EQ (pulses[k] - pulses[k - 1], spacing) << "pulse " << k;
+
+        for (std::int64_t quarter = 0; quarter < 8; ++quarter)
+        {
+            int count = 0;
+            for (auto p : pulses)
+                count += (p >= quarter * perQuarter && p < (quarter + 1) * perQuarter) ? 1 : 0;
+            EXPECT_EQ (count, 24) << "quarter note " << quarter;
+        }
+    }
+}
+
+// Pressing play at position 0 after stopping at 0: the synth already has its
+// song position, so the first running block brings continue, then the pulse.
+TEST (MidiClockSender, StartFromStoppedAtZero)
+{
+    for (const bool byRecording : { false, true })
+    {
+        SCOPED_TRACE (byRecording ? "recording" : "playing");
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = 48000.0;
+
+        // The first block after construction always counts as a move.
+        EXPECT_EQ (host.run (sender), (Events { "0:FC", "0:F2 00 00" }));
+        EXPECT_EQ (host.run (sender), Events {});
+
+        host.playing = ! byRecording;
+        host.recording = byRecording;
+        EXPECT_EQ (host.run (sender), (Events { "1024:FB", "1024:F8" }));
+        EXPECT_EQ (host.runTransport (sender, 50), Events {});
+    }
+}
+
+// The continue waits for the first sixteenth-note boundary; the pulses run on
+// their grid meanwhile. The running blocks start at output sample 512.
+TEST (MidiClockSender, StartOffTheSixteenthGridContinuesAtTheNextBoundary)
+{
+    const struct { double rate; double startPpq; Events stopped; Events running; } cases[] =
+    {
+        // Quarter note 1.25 is 3307.5 samples after 1.1: the 3308th sample.
+        { 44100.0, 1.1, { "0:FC", "0:F2 05 00" }, { "3820:FB" } },
+        // Here it is exactly 3600 samples after 1.1, where a pulse falls too.
+        { 48000.0, 1.1, { "0:FC", "0:F2 05 00" }, { "4112:FB", "4112:F8" } },
+        { 48000.0, 3.7, { "0:FC", "0:F2 0F 00" }, { "1712:FB", "1712:F8" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " from " << c.startPpq);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = c.rate;
+        host.locate (c.startPpq);
+        EXPECT_EQ (host.run (sender), c.stopped);
+
+        host.playing = true;
+        Events running;
+        for (int b = 0; b < 10; ++b)
+            for (auto& e : host.run (sender))
+                if (e.find ("FB") != std::string::npos || std::stoi (e) == std::stoi (c.running.front()))
+                    running.push_back (e);
+        EXPECT_EQ (running, c.running);
+    }
+}
+
+// At 48000 Hz and 120 bpm every sixteenth-note boundary is a whole sample
+// with a pulse on it, so the continue must share its sample with a pulse
+// wherever playing starts, even when the host's position carries rounding.
+TEST (MidiClockSender, ContinueLandsOnTheBoundarySample)
+{
+    for (int k = -40; k <= 160; ++k)
+    {
+        const double start = k * 0.05;
+        SCOPED_TRACE (start);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = 48000.0;
+        host.locate (start);
+        host.run (sender);
+        host.playing = true;
+
+        Events all;
+        for (int b = 0; b < 100; ++b)
+            for (auto& e : host.run (sender))
+                all.push_back (e);
+
+        const auto boundary = std::max (0.0, std::ceil (start * 4.0) / 4.0);
+        const auto expectedSample = 512 + std::llround ((boundary - start) * 24000.0);
+        const auto at = std::to_string (expectedSample) + ":";
+        const Events expected { at + "FB", at + "F8" };
+
+        Events seen;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].find ("FB") != std::string::npos)
+                seen = { all[i], i + 1 < all.size() ? all[i + 1] : "" };
+        EXPECT_EQ (seen, expected);
+    }
+}
+
+TEST (MidiClockSender, StopAndLocateWhileStopped)
+{
+    MidiClockSender sender;
+    FakeHost host;
+    host.playing = true;
+    host.runTransport (sender, 4);
+
+    // The host stops at 4.3: stop and song position 18 (ceil of 17.2).
+    host.playing = false;
+    host.locate (4.3);
+    EXPECT_EQ (host.run (sender), (Events { "2048:FC", "2048:F2 12 00" }));
+    EXPECT_EQ (host.runTransport (sender, 3), Events {});
+
+    // A locate while stopped repeats stop with the new song position.
+    host.locate (2.0);
+    EXPECT_EQ (host.run (sender), (Events { "4096:FC", "4096:F2 08 00" }));
+    EXPECT_EQ (host.run (sender), Events {});
+
+    // Stopping without a move still stops the synth.
+    host.playing = true;
+    host.runTransport (sender, 2);
+    host.playing = false;
+    EXPECT_EQ (host.run (sender, false), (Events { "6144:FC", "6144:F2 09 00" }));
+}
+
+TEST (MidiClockSender, HostAlreadyPlayingGetsSongPositionButNoContinue)
+{
+    MidiClockSender sender;
+    FakeHost host;
+    host.rate = 48000.0;
+    host.playing = true;
+    host.locate (2.0);
+
+    EXPECT_EQ (host.run (sender), (Events { "0:F2 08 00", "0:F8" }));
+    EXPECT_EQ (host.runTransport (sender, 100), Events {});
+}
+
+TEST (MidiClockSender, LocateWhilePlaying)
+{
+    // From 8 to 2 exactly: within sample 0 the order is stop, song position
+    // (of 8 sixteenths), continue, clock.
+    {
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = 48000.0;
+        host.locate (7.9);
+        host.run (sender);
+        host.playing = true;
+        host.runTransport (sender, 10);
+
+        host.locate (2.0);
+        EXPECT_EQ (host.run (sender), (Events { "5632:FC", "5632:F2 08 00", "5632:FB", "5632:F8" }));
+        EXPECT_EQ (host.runTransport (sender, 50), Events {});
+    }
+
+    // From 8 to 2.1: the continue comes at the first sample at or after 2.25.
+    {
+        MidiClockSender sender;
+        FakeHost host;
+        host.locate (7.9);
+        host.run (sender);
+        host.playing = true;
+        host.runTransport (sender, 10);
+
+        host.locate (2.1);
+        EXPECT_EQ (host.runTransport (sender, 10), (Events { "5632:FC", "5632:F2 09 00", "8940:FB" }));
+    }
+
+    // A jump while the continue is still pending: the synth is stopped
+    // already, so it only gets the new song position.
+    {
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = 48000.0;
+        host.locate (1.1);
+        host.run (sender);
+        host.playing = true;
+        EXPECT_EQ (host.run (sender, false), Events {});
+
+        host.locate (3.0);
+        EXPECT_EQ (host.run (sender), (Events { "1024:F2 0C 00", "1024:FB", "1024:F8" }));
+    }
+}
+
+// Loop 0..4 at 48000 Hz (96000 samples, 187.5 blocks): the synth stops one
+// pulse (1000 samples) before the loop end, gets the loop start's song position
+// when the host wraps, and continues at the next sixteenth boundary.
+TEST (MidiClockSender, LoopWrap)
+{
+    MidiClockSender sender;
+    FakeHost host;
+    host.rate = 48000.0;
+    host.looping = true;
+    host.loopStart = 0.0;
+    host.loopEnd = 4.0;
+    host.run (sender);
+    host.playing = true;
+
+    EXPECT_EQ (host.runTransport (sender, 563), (Events {
+        "512:FB",          // play from 0
+        "95512:FC",        // loop sample 95000
+        "96768:F2 01 00",  // wrapped within a block: resumes at loop sample 256
+        "102512:FB",       // loop sample 6000, quarter note 0.25
+        "191512:FC",
+        "192512:F2 00 00", // wrapped on a block boundary: resumes at 0
+        "192512:FB",
+        "287512:FC",
+    }));
+}
+
+TEST (MidiClockSender, LoopWithoutLengthNeverStops)
+{
+    MidiClockSender sender;
+    FakeHost host;
+    host.rate = 48000.0;
+    host.looping = true;
+    host.loopStart = host.loopEnd = 1.0;
+    host.run (sender);
+    host.playing = true;
+
+    EXPECT_EQ (host.runTransport (sender, 100), (Events { "512:FB" }));
+}
+
+TEST (MidiClockSender, DisabledSendsTransportButNoPulses)
+{
+    MidiClockSender sender;
+    sender.enabled = false;
+    FakeHost host;
+    host.rate = 48000.0;
+    host.run (sender);
+    host.playing = true;
+
+    Events all { "0:FC", "0:F2 00 00" };
+    for (int b = 0; b < 100; ++b)
+        for (auto& e : host.run (sender))
+            all.push_back (e);
+    EXPECT_EQ (all, (Events { "0:FC", "0:F2 00 00", "512:FB" }));
+
+    // Switched back on, the pulses resume on the grid: song sample 52000.
+    sender.enabled = true;
+    Events after = host.run (sender);
+    for (auto& e : host.run (sender))
+        after.push_back (e);
+    EXPECT_EQ (after, (Events { "52512:F8" }));
+}
+
+// A pre-roll from quarter note -1: the song position is the song start and
+// the continue waits for it; the pulses run on the grid through the pre-roll.
+TEST (MidiClockSender, NegativePositionWaitsForTheSongStart)
+{
+    MidiClockSender sender;
+    FakeHost host;
+    host.rate = 48000.0;
+    host.locate (-1.0);
+    EXPECT_EQ (host.run (sender), (Events { "0:FC", "0:F2 00 00" }));
+
+    host.playing = true;
+    const auto first = host.run (sender);
+    ASSERT_FALSE (first.empty());
+    EXPECT_EQ (first.front(), "512:F8");
+
+    Events all;
+    for (int b = 0; b < 60; ++b)
+        for (auto& e : host.run (sender))
+            all.push_back (e);
+
+    int continues = 0;
+    for (size_t k = 0; k < all.size(); ++k)
+    {
+        if (all[k].find ("FB") == std::string::npos)
+            continue;
+        ++continues;
+        EXPECT_EQ (all[k], "24512:FB");
+        ASSERT_LT (k + 1, all.size());
+        EXPECT_EQ (all[k + 1], "24512:F8");
+    }
+    EXPECT_EQ (continues, 1);
+}
+
+TEST (MidiClockSender, CallsThatDoNothing)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    const struct { const char* name; bool withBuffer; int samples; double ppq; } cases[] =
+    {
+        { "no buffer",         false, 512, 0.0 },
+        { "empty block",       true,    0, 0.0 },
+        { "negative length",   true,   -5, 0.0 },
+        { "position not a number", true, 512, nan },
+        { "infinite position", true,  512, inf },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockSender sender;
+        const MidiClockSender fresh;
+        juce::AudioPlayHead::CurrentPositionInfo info;
+        info.isPlaying = true;
+        info.ppqPosition = c.ppq;
+        juce::MidiBuffer buffer;
+
+        sender.process (info, c.withBuffer ? &buffer : nullptr, c.samples, 48000.0);
+
+        EXPECT_TRUE (buffer.isEmpty());
+        EXPECT_EQ (sender.wasPlaying, fresh.wasPlaying);
+        EXPECT_EQ (sender.lastPpq, fresh.lastPpq);
+        EXPECT_EQ (sender.state, fresh.state);
+        EXPECT_EQ (sender.nextSixteenth, fresh.nextSixteenth);
+    }
+}
+
+// Without a positive tempo and sample rate there is no pulse interval: no
+// pulses and no loop-end stop, but stop, song position and continue still
+// follow the transport.
+TEST (MidiClockSender, NoUsableTiming)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    const struct { const char* name; double bpm; double rate; } cases[] =
+    {
+        { "zero tempo",      0.0,  48000.0 },
+        { "negative tempo", -120.0, 48000.0 },
+        { "tempo not a number", nan, 48000.0 },
+        { "infinite tempo",  inf,  48000.0 },
+        { "zero rate",       120.0, 0.0 },
+        { "negative rate",   120.0, -44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockSender sender;
+        juce::AudioPlayHead::CurrentPositionInfo info;
+        info.bpm = c.bpm;
+        info.ppqPosition = 4.5;
+        info.isLooping = true;
+        info.ppqLoopStart = 0.0;
+        info.ppqLoopEnd = 4.5;
+
+        const auto block = [&]
+        {
+            juce::MidiBuffer buffer;
+            sender.process (info, &buffer, 512, c.rate);
+            Events out;
+            for (const auto meta : buffer)
+                out.push_back (describe (meta.samplePosition, meta.getMessage()));
+            return out;
+        };
+
+        EXPECT_EQ (block(), (Events { "0:FC", "0:F2 12 00" }));
+        info.isPlaying = true;
+        EXPECT_EQ (block(), (Events { "0:FB" }));
+        EXPECT_EQ (block(), Events {});
+        info.ppqPosition = 4.75;
+        EXPECT_EQ (block(), (Events { "0:FC", "0:F2 13 00", "0:FB" }));
+    }
+}
+
+// A tempo so fast that a pulse is shorter than half a sample: one pulse per
+// sample rather than a division by zero.
+TEST (MidiClockSender, PulseIntervalNeverBelowOneSample)
+{
+    MidiClockSender sender;
+    juce::AudioPlayHead::CurrentPositionInfo info;
+    info.bpm = 1.0e7;
+    info.isPlaying = true;
+    juce::MidiBuffer buffer;
+
+    sender.process (info, &buffer, 64, 48000.0);
+
+    int pulses = 0;
+    for (const auto meta : buffer)
+        pulses += meta.getMessage().isMidiClock() ? 1 : 0;
+    EXPECT_EQ (pulses, 64);
+}
+
+TEST (MidiClockSender, SongPositionPointer)
+{
+    const struct { double ppq; const char* bytes; } cases[] =
+    {
+        { 0.0,     "0:F2 00 00" },
+        { 0.01,    "0:F2 01 00" }, // rounded up to the next sixteenth
+        { 4.25,    "0:F2 11 00" }, // on a sixteenth: not rounded
+        { 4.3,     "0:F2 12 00" },
+        { 1000.0,  "0:F2 20 1F" }, // 4000 = 0x0FA0: low 7 bits first
+        { 4095.75, "0:F2 7F 7F" }, // the largest pointer
+        { 4096.0,  "0:F2 00 00" }, // 14 bits wrap
+        { 4096.25, "0:F2 01 00" },
+        { -0.5,    "0:F2 00 00" }, // before the song start: the start
+        { -1.0e300, "0:F2 00 00" },
+        { 1.0e300, "0:F2 00 00" },
+        { std::numeric_limits<double>::quiet_NaN(), "0:F2 00 00" },
+        { std::numeric_limits<double>::infinity(),  "0:F2 00 00" },
+    };
+
+    MidiClockSender sender;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ppq);
+        juce::MidiBuffer buffer;
+        sender.sendSongPosition (c.ppq, buffer);
+
+        Events out;
+        for (const auto meta : buffer)
+            out.push_back (describe (meta.samplePosition, meta.getMessage()));
+        EXPECT_EQ (out, Events { c.bytes });
+    }
+}

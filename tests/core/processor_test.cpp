@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "support/TestProcessor.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    std::vector<int> bytesOf (const juce::MidiMessage& m)
+    {
+        return std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    }
+
+    struct GestureLog final : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { ends.push_back (index); }
+
+        std::vector<std::pair<int, float>> changes;
+        std::vector<int> begins, ends;
+    };
+}
+
+TEST (Processor, IdentityAndCounts)
+{
+    TestProcessor vst3;
+    EXPECT_EQ (vst3->getName(), "Mopho VST");
+    EXPECT_EQ (vst3->getNumParameters(), 443);
+    EXPECT_EQ (vst3->getNumPrograms(), 128);
+    EXPECT_TRUE (vst3->acceptsMidi());
+    EXPECT_TRUE (vst3->producesMidi());
+    EXPECT_EQ (vst3->getProgramName (0), "Untitled        ");
+    EXPECT_EQ (vst3->getProgramName (128), "");
+
+    TestProcessor vst2 (true);
+    EXPECT_EQ (vst2->getNumParameters(), 184);
+    EXPECT_EQ (vst2->getParameterName (184), "");
+
+    // Headless: no primary display counts as a wide one.
+    EXPECT_EQ (vst3->lastUIWidth.load(), 1191);
+    EXPECT_EQ (vst3->lastUIHeight.load(), 700);
+}
+
+TEST (Processor, HostParameterNames)
+{
+    TestProcessor p;
+    const std::vector<std::pair<int, const char*>> cases {
+        { 20, "Flt Freq" }, { 99, "" }, { 120, "Seq 1 Step 1" }, { 184, "PROGRAM" }, { 185, "CC# 0" },
+        { 186, "MOD WHEEL" }, { 192, "VOLUME" }, { 217, "BANK" }, { 312, "CC# 127" }, { 313, "AT# 0" },
+        { 440, "AT# 127" }, { 441, "PITCHBEND" }, { 442, "CHANNELPRESS" }, { 443, "" }, { -1, "" },
+    };
+    for (auto& [index, name] : cases)
+        EXPECT_EQ (p->getParameterName (index), juce::String (name)) << index;
+}
+
+TEST (Processor, NormalisationAndTexts)
+{
+    TestProcessor p;
+    auto& bank = p.presets();
+
+    // Program parameter: byte / maximum.
+    bank.setEditByte (20, 82);
+    EXPECT_FLOAT_EQ (p->getParameter (20), 82.0f / 164.0f);
+    EXPECT_EQ (p->getParameterText (1), "-1");   // fine tune 49 in the default program
+    EXPECT_FLOAT_EQ (p->getParameter (192), 100.0f / 127.0f);
+    EXPECT_EQ (p->getParameterText (192), "100");
+    EXPECT_FLOAT_EQ (p->getParameter (999), 0.0f);
+    EXPECT_EQ (p->getParameterText (999), "");
+
+    // PROGRAM names a slot of the mirrored bank that BANK selects.
+    p->setParameter (217, 0.5f);
+    p->setParameter (184, 0.0f);
+    const auto nameB1 = p.state().getSynthBank (1)->getProgramName (0);
+    EXPECT_EQ (p->getParameterText (184), "B:001 " + nameB1);
+    EXPECT_EQ (p->getParameterText (217), "B");
+    p->setParameter (184, 99.0f / 127.0f);
+    EXPECT_TRUE (p->getParameterText (184).startsWith ("B:100 "));
+    EXPECT_FLOAT_EQ (p->getParameter (217), 0.5f);
+}
+
+TEST (Processor, HostParametersBecomeMidi)
+{
+    TestProcessor p;
+    EventCollector events (p.state());
+
+    p->setParameter (441, 0.5f);
+    auto sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (bytesOf (sent[0]), (std::vector<int> { 0xe0, 0x00, 0x40 }));   // 8192, low 7 bits first
+
+    // An unchanged value sends nothing.
+    p->setParameter (441, 0.5f);
+    EXPECT_TRUE (p.output->take().empty());
+
+    p->setParameter (186, 1.0f);
+    sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (bytesOf (sent[0]), (std::vector<int> { 0xb0, 1, 127 }));
+
+    p->setParameter (313 + 60, 1.0f);
+    p->setParameter (442, 1.0f);
+    sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (bytesOf (sent[0]), (std::vector<int> { 0xa0, 60, 127 }));
+    EXPECT_EQ (bytesOf (sent[1]), (std::vector<int> { 0xd0, 127 }));
+
+    // BANK only sets the bank; PROGRAM then selects in it.
+    p->setParameter (217, 1.0f);
+    EXPECT_TRUE (p.output->take().empty());
+    EXPECT_EQ (p.state().currentBank.load(), 2);
+    p->setParameter (184, 7.0f / 127.0f);
+    sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (bytesOf (sent[0]), (std::vector<int> { 0xb0, 32, 2 }));
+    EXPECT_EQ (bytesOf (sent[1]), (std::vector<int> { 0xc0, 7 }));
+    EXPECT_EQ (p.presets().getEditBuffer(), p.state().getSynthBank (2)->getProgram (7));
+}
+
+TEST (Processor, ProgramParameterFromHost)
+{
+    TestProcessor p;
+    EventCollector events (p.state());
+    events.take();
+
+    // Same value as the edit buffer: nothing sent, nothing posted.
+    p->setParameter (20, 148.0f / 164.0f);
+    EXPECT_TRUE (p.output->take().empty());
+    EXPECT_TRUE (events.take().empty());
+
+    p->setParameter (20, 1.0f);
+    EXPECT_EQ (p.presets().getEditByte (20), 164);
+    auto sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 4u);   // NRPN 15 = 164: 99 0, 98 15, 6 1, 38 36
+    EXPECT_EQ (bytesOf (sent[1]), (std::vector<int> { 0xb0, 98, 15 }));
+    EXPECT_EQ (bytesOf (sent[3]), (std::vector<int> { 0xb0, 38, 36 }));
+    auto posted = events.take();
+    ASSERT_EQ (posted.size(), 1u);
+    EXPECT_EQ (ModelEvents::typeOf (posted[0]), parameterChanged);
+    EXPECT_EQ (ModelEvents::indexOf (posted[0]), 20);
+    EXPECT_EQ (ModelEvents::valueOf (posted[0]), 164);
+}
+
+TEST (Processor, ParametersSharingNrpnNumbersAreNeverSent)
+{
+    TestProcessor p;
+    for (int index : { 99, 100, 111, 112, 113, 114, 115, 116 })
+    {
+        p->setParameter (index, 0.25f);
+        p->setSynthParameter (index, 3, true, true);
+        EXPECT_EQ (p.presets().getEditByte (index), 3) << index;
+    }
+    EXPECT_TRUE (p.output->take().empty());
+
+    // A named one of the pairs still goes out.
+    p->setSynthParameter (105, 2, true, true);
+    EXPECT_FALSE (p.output->take().empty());
+}
+
+TEST (Processor, EditorChangesGestures)
+{
+    TestProcessor p;
+    GestureLog log;
+    p->addListener (&log);
+
+    p->setSynthParameter (20, 100, false, true);
+    p->setSynthParameter (20, 101, false, true);
+    EXPECT_EQ (log.begins, std::vector<int> { 20 });
+    EXPECT_TRUE (log.ends.empty());
+    ASSERT_EQ (log.changes.size(), 2u);
+    EXPECT_FLOAT_EQ (log.changes[1].second, 101.0f / 164.0f);
+
+    p->timerCallback();
+    EXPECT_EQ (log.ends, std::vector<int> { 20 });
+    p->timerCallback();
+    EXPECT_EQ (log.ends.size(), 1u);
+
+    p->setSynthParameter (21, 5, true, false);
+    EXPECT_EQ (log.begins, (std::vector<int> { 20, 21 }));
+    EXPECT_EQ (log.ends, (std::vector<int> { 20, 21 }));
+
+    // The shortened NRPN: the second edit of parameter 20 sent only controller 38.
+    auto sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 5u);
+    EXPECT_EQ (bytesOf (sent[4]), (std::vector<int> { 0xb0, 38, 101 }));
+
+    p->removeListener (&log);
+}
+
+TEST (Processor, HostNotificationDrainDoesNotEcho)
+{
+    TestProcessor p;
+    GestureLog log;
+    p->addListener (&log);
+
+    // Three changes arrive before the message thread runs: one drain, in order.
+    p.state().queueHostParameter (20, 10);
+    p.state().queueHostParameter (21, 11);
+    p.state().queueHostParameter (184, 5);
+    p->changeListenerCallback (&p.state());
+
+    EXPECT_EQ (p.presets().getEditByte (20), 10);
+    EXPECT_EQ (p.presets().getEditByte (21), 11);
+    EXPECT_EQ (p->getHostValue (184), 5);
+    ASSERT_EQ (log.changes.size(), 3u);
+    EXPECT_EQ (log.changes[0].first, 20);
+    EXPECT_EQ (log.changes[2].first, 184);
+    EXPECT_EQ (log.begins, (std::vector<int> { 20, 21, 184 }));
+
+    // Nothing goes back to the synthesizer.
+    EXPECT_TRUE (p.output->take().empty());
+    p->removeListener (&log);
+}
+
+TEST (Processor, Vst2DrainPassesOnlyProgramParameters)
+{
+    TestProcessor p (true);
+    p.state().queueHostParameter (20, 10);
+    p.state().queueHostParameter (184, 5);
+    p.state().queueHostParameter (441, 8192);
+    p->changeListenerCallback (&p.state());
+
+    EXPECT_EQ (p.presets().getEditByte (20), 10);
+    EXPECT_EQ (p->getHostValue (184), 0);
+    EXPECT_EQ (p->getHostValue (441), 0);
+}
+
+TEST (Processor, SampleRateIndex)
+{
+    TestProcessor p;
+    const std::vector<std::pair<int, int>> cases {
+        { 44100, 0 }, { 48000, 1 }, { 88200, 2 }, { 96000, 3 }, { 176400, 4 }, { 192000, 5 }, { 22050, 0 }, { 0, 0 },
+    };
+    for (auto [rate, index] : cases)
+    {
+        p->updateSampleRate (rate);
+        EXPECT_EQ (p.state().rateIndex.load(), index) << rate;
+        EXPECT_EQ (p.state().sampleRate, (double) rate);
+    }
+}
+
+TEST (Processor, ProcessBlockClearsOnlyUnmatchedOutputs)
+{
+    TestProcessor p;
+    p->setPlayConfigDetails (2, 4, 44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (4, 512);
+    for (int ch = 0; ch < 4; ++ch)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (ch, i, (float) (ch + 1) * 0.1f + (float) i * 1.0e-4f);
+
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        EXPECT_FLOAT_EQ (buffer.getSample (0, i), 0.1f + (float) i * 1.0e-4f);
+        EXPECT_FLOAT_EQ (buffer.getSample (1, i), 0.2f + (float) i * 1.0e-4f);
+    }
+    EXPECT_EQ (buffer.getMagnitude (2, 0, 512), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (3, 0, 512), 0.0f);
+}
+
+TEST (Processor, ProcessBlockAllocatesNothingInTheCommonCase)
+{
+    TestProcessor p;
+    p->setPlayConfigDetails (2, 2, 44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    p->processBlock (buffer, midi);   // warm up
+
+    AllocationCounter::begin();
+    for (int i = 0; i < 10; ++i)
+        p->processBlock (buffer, midi);
+    EXPECT_EQ (AllocationCounter::end(), 0u);
+}
+
+TEST (Processor, ProgramsAndOutOfRangeSlots)
+{
+    TestProcessor p;
+    EventCollector events (p.state());
+
+    EXPECT_EQ (p.state().currentProgram.load(), -1);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+    EXPECT_EQ (p.state().currentProgram.load(), 0);
+
+    p.presets().setProgramName (7, "Seven");
+    p->setCurrentProgram (7);
+    EXPECT_EQ (p->getCurrentProgram(), 7);
+    EXPECT_EQ (p.presets().getEditBufferName(), "Seven           ");
+
+    p->changeProgramName (9, "Nine");
+    EXPECT_EQ (p->getProgramName (9), "Nine            ");
+    EXPECT_EQ (p->getCurrentProgram(), 9);
+
+    // Slots outside 0..127 change nothing.
+    const auto before = p.presets().getEditBuffer();
+    for (int slot : { -1, 128, 100000 })
+    {
+        p->setCurrentProgram (slot);
+        p->changeProgramName (slot, "Bad");
+    }
+    EXPECT_EQ (p->getCurrentProgram(), 9);
+    EXPECT_EQ (p.presets().getEditBuffer(), before);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,0 +1,397 @@
+// Headless host check: loads a built VST3 or VST2 plug-in the way a JUCE host
+// does and checks what hosts rely on: its name, parameter and program counts,
+// bank and program state surviving a trip into a fresh instance, and audio
+// passing through a processed block. One line per check, non-zero exit on any
+// failure.
+//
+//   plugin_host_check --format VST3|VST --file <path>
+//                     [--expect-name "Mopho VST"] [--expect-params N] [--expect-programs 128]
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <iostream>
+#include <optional>
+
+namespace
+{
+struct Options
+{
+    juce::String format, file, expectName;
+    int expectParams = -1;
+    int expectPrograms = -1;
+};
+
+std::optional<Options> parseOptions (const juce::StringArray& args)
+{
+    Options o;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& key = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const auto value = hasValue ? args[i + 1] : juce::String();
+
+        if (! hasValue)
+            return std::nullopt;
+
+        if (key == "--format")               o.format = value;
+        else if (key == "--file")            o.file = value;
+        else if (key == "--expect-name")     o.expectName = value;
+        else if (key == "--expect-params")   o.expectParams = value.getIntValue();
+        else if (key == "--expect-programs") o.expectPrograms = value.getIntValue();
+        else                                 return std::nullopt;
+
+        ++i;
+    }
+
+    if ((o.format != "VST3" && o.format != "VST") || o.file.isEmpty())
+        return std::nullopt;
+
+    return o;
+}
+
+class Report
+{
+public:
+    bool check (bool ok, const juce::String& name, const juce::String& detail = {})
+    {
+        (ok ? passed : failed)++;
+        line (ok ? "PASS" : "FAIL", name, detail);
+        return ok;
+    }
+
+    void skip (const juce::String& name, const juce::String& reason)
+    {
+        ++skipped;
+        line ("SKIP", name, reason);
+    }
+
+    void info (const juce::String& name, const juce::String& detail) { line ("INFO", name, detail); }
+
+    int finish() const
+    {
+        std::cout << "host-check: " << passed << " passed, " << failed << " failed, " << skipped << " skipped" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
+
+private:
+    static void line (const char* tag, const juce::String& name, const juce::String& detail)
+    {
+        std::cout << tag << ' ' << name << (detail.isEmpty() ? juce::String() : ": " + detail) << std::endl;
+    }
+
+    int passed = 0, failed = 0, skipped = 0;
+};
+
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 512;
+constexpr int renamedProgram = 3;
+constexpr int programForStateTrip = 5;
+
+juce::String quoted (const juce::String& s) { return s.quoted(); }
+
+juce::MemoryBlock bankState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock mb;
+    p.getStateInformation (mb);
+    return mb;
+}
+
+juce::MemoryBlock programState (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock mb;
+    p.getCurrentProgramStateInformation (mb);
+    return mb;
+}
+
+juce::AudioProcessorParameter* firstParameter (juce::AudioPluginInstance& p)
+{
+    const auto& params = p.getParameters();
+    return params.isEmpty() ? nullptr : params[0];
+}
+
+bool nearlyEqual (float a, float b) { return std::abs (a - b) < 1.0e-4f; }
+
+// A signal no plug-in produces by itself, different on each channel, so a
+// swapped, silenced or attenuated channel shows.
+float testSignal (int channel, int sample)
+{
+    return 0.5f * std::sin ((float) sample * 0.05f * (float) (channel + 1)) + 0.001f * (float) channel;
+}
+
+class HostCheck
+{
+public:
+    HostCheck (const Options& o, Report& r) : options (o), report (r) {}
+
+    void run()
+    {
+        formatManager.addDefaultFormats();
+        format = findFormat();
+
+        if (! report.check (format != nullptr, "format", options.format + " hosting compiled in"))
+            return;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, options.file);
+
+        if (! report.check (! found.isEmpty(), "scan", juce::String (found.size()) + " type(s) in " + options.file))
+            return;
+
+        description = *found[0];
+        report.info ("description", quoted (description.name) + " by " + quoted (description.manufacturerName)
+                                       + ", version " + description.version
+                                       + ", instrument " + juce::String (description.isInstrument ? "yes" : "no")
+                                       + ", " + juce::String (description.numInputChannels) + " in / "
+                                       + juce::String (description.numOutputChannels) + " out");
+
+        auto first = load ("load");
+
+        if (first == nullptr)
+            return;
+
+        checkIdentity (*first);
+        checkBankTrip (*first);
+        checkProgramTrip();
+        checkAudio ({ 2, 2 }, true);
+        checkAudio ({ 2, 4 }, false);
+    }
+
+private:
+    struct Channels { int in, out; };
+
+    juce::AudioPluginFormat* findFormat()
+    {
+        for (auto* f : formatManager.getFormats())
+            if (f->getName() == options.format)
+                return f;
+
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& checkName)
+    {
+        juce::String error;
+        auto instance = formatManager.createPluginInstance (description, sampleRate, blockSize, error);
+        report.check (instance != nullptr, checkName, instance != nullptr ? juce::String ("created") : error);
+        return instance;
+    }
+
+    void checkIdentity (juce::AudioPluginInstance& p)
+    {
+        const auto name = p.getName();
+
+        if (options.expectName.isNotEmpty())
+            report.check (name == options.expectName, "name", quoted (name) + " (expected " + quoted (options.expectName) + ")");
+        else
+            report.info ("name", quoted (name));
+
+        const auto& params = p.getParameters();
+        const int numParams = params.size();
+
+        if (options.expectParams >= 0)
+            report.check (numParams == options.expectParams, "parameters",
+                          juce::String (numParams) + " (expected " + juce::String (options.expectParams) + ")");
+        else
+            report.info ("parameters", juce::String (numParams));
+
+        for (int i = 0; i < juce::jmin (numParams, 4); ++i)
+            report.info ("parameter " + juce::String (i), quoted (params[i]->getName (64)) + " = " + params[i]->getCurrentValueAsText());
+
+        const int numPrograms = p.getNumPrograms();
+
+        if (options.expectPrograms >= 0)
+            report.check (numPrograms == options.expectPrograms, "programs",
+                          juce::String (numPrograms) + " (expected " + juce::String (options.expectPrograms) + ")");
+        else
+            report.info ("programs", juce::String (numPrograms));
+
+        for (int i = 0; i < juce::jmin (numPrograms, 4); ++i)
+            report.info ("program " + juce::String (i), quoted (p.getProgramName (i)));
+    }
+
+    // Save the whole bank from an edited instance, load it into a fresh one and
+    // expect the edits and the very same bytes back, as a host's project reload does.
+    void checkBankTrip (juce::AudioPluginInstance& source)
+    {
+        const juce::String newName ("Host Check 3");   // hosts cut program names at 24 characters
+        bool renamed = false;
+
+        if (source.getNumPrograms() > renamedProgram)
+        {
+            // JUCE's VST2 host only renames the current program.
+            source.setCurrentProgram (renamedProgram);
+            source.changeProgramName (renamedProgram, newName);
+            renamed = source.getProgramName (renamedProgram) == newName;
+
+            if (! renamed)
+                report.skip ("program rename", "the " + options.format + " host does not pass renames to the plug-in");
+        }
+
+        constexpr float editedValue = 0.375f;
+        auto* param = firstParameter (source);
+
+        if (param != nullptr)
+            param->setValueNotifyingHost (editedValue);
+
+        const auto saved = bankState (source);
+
+        if (! report.check (saved.getSize() > 0, "bank state saved", juce::String (saved.getSize()) + " bytes"))
+            return;
+
+        auto fresh = load ("load second instance");
+
+        if (fresh == nullptr)
+            return;
+
+        fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        if (renamed)
+            report.check (fresh->getProgramName (renamedProgram) == newName, "bank trip program name",
+                          quoted (fresh->getProgramName (renamedProgram)));
+
+        if (auto* freshParam = firstParameter (*fresh); param != nullptr && freshParam != nullptr)
+            report.check (nearlyEqual (freshParam->getValue(), editedValue), "bank trip parameter",
+                          juce::String (freshParam->getValue(), 4) + " (expected " + juce::String (editedValue, 4) + ")");
+
+        const auto reloaded = bankState (*fresh);
+        report.check (reloaded == saved, "bank trip bytes",
+                      juce::String (reloaded.getSize()) + " bytes back for " + juce::String (saved.getSize()) + " saved");
+    }
+
+    void checkProgramTrip()
+    {
+        auto source = load ("load program source");
+        auto target = load ("load program target");
+
+        if (source == nullptr || target == nullptr)
+            return;
+
+        if (source->getNumPrograms() > programForStateTrip)
+        {
+            source->setCurrentProgram (programForStateTrip);
+            target->setCurrentProgram (programForStateTrip);
+        }
+
+        constexpr float editedValue = 0.625f;
+        auto* param = firstParameter (*source);
+
+        if (param != nullptr)
+            param->setValueNotifyingHost (editedValue);
+
+        const auto saved = programState (*source);
+
+        if (saved.isEmpty())
+        {
+            // JUCE's VST3 host has no per-program state: VST3 presets are whole states.
+            if (options.format == "VST3")
+                report.skip ("program state", "the VST3 host keeps no per-program state");
+            else
+                report.check (false, "program state saved", "empty");
+
+            return;
+        }
+
+        report.check (true, "program state saved", juce::String (saved.getSize()) + " bytes");
+        target->setCurrentProgramStateInformation (saved.getData(), (int) saved.getSize());
+
+        if (auto* targetParam = firstParameter (*target); param != nullptr && targetParam != nullptr)
+            report.check (nearlyEqual (targetParam->getValue(), editedValue), "program trip parameter",
+                          juce::String (targetParam->getValue(), 4) + " (expected " + juce::String (editedValue, 4) + ")");
+
+        const auto reloaded = programState (*target);
+        report.check (reloaded == saved, "program trip bytes",
+                      juce::String (reloaded.getSize()) + " bytes back for " + juce::String (saved.getSize()) + " saved");
+    }
+
+    void checkAudio (Channels channels, bool required)
+    {
+        const auto name = "audio " + juce::String (channels.in) + " in / " + juce::String (channels.out) + " out";
+        auto p = load ("load for " + name);
+
+        if (p == nullptr)
+            return;
+
+        auto layout = p->getBusesLayout();
+
+        if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
+        {
+            report.check (false, name, "the plug-in has no main input or output bus");
+            return;
+        }
+
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (channels.in);
+        layout.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (channels.out);
+
+        if (! p->setBusesLayout (layout))
+        {
+            if (required)
+                report.check (false, name, "layout refused");
+            else
+                report.skip (name, "layout refused by the plug-in or the format");
+
+            return;
+        }
+
+        p->prepareToPlay (sampleRate, blockSize);
+
+        const int numIn = p->getTotalNumInputChannels();
+        const int numOut = p->getTotalNumOutputChannels();
+        juce::AudioBuffer<float> buffer (juce::jmax (numIn, numOut), blockSize);
+        buffer.clear();
+
+        for (int ch = 0; ch < numIn; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, testSignal (ch, i));
+
+        juce::MidiBuffer midi;
+        p->processBlock (buffer, midi);
+        p->releaseResources();
+
+        int wrongSamples = 0;
+
+        for (int ch = 0; ch < juce::jmin (channels.in, numOut); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (! nearlyEqual (buffer.getSample (ch, i), testSignal (ch, i)))
+                    ++wrongSamples;
+
+        report.check (wrongSamples == 0 && numIn == channels.in && numOut == channels.out, name,
+                      juce::String (numIn) + " in / " + juce::String (numOut) + " out, "
+                          + juce::String (wrongSamples) + " output samples differ from the input");
+    }
+
+    const Options& options;
+    Report& report;
+    juce::AudioPluginFormatManager formatManager;
+    juce::AudioPluginFormat* format = nullptr;
+    juce::PluginDescription description;
+};
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto options = parseOptions (args);
+
+    if (! options)
+    {
+        std::cerr << "usage: plugin_host_check --format VST3|VST --file <path>"
+                     " [--expect-name NAME] [--expect-params N] [--expect-programs N]" << std::endl;
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    Report report;
+
+    // Listing the ports must work even on a machine with no MIDI hardware.
+    report.info ("midi inputs", juce::String (juce::MidiInput::getAvailableDevices().size()));
+    report.info ("midi outputs", juce::String (juce::MidiOutput::getAvailableDevices().size()));
+
+    HostCheck (*options, report).run();
+    return report.finish();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+// Counts heap allocations made by the current thread while a scope is open,
+// so a test can prove that a real-time path allocates nothing.
+namespace AllocationCounter
+{
+    void begin();
+    std::size_t end();
+}

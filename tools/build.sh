@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian packages only), builds both plug-ins and
+# the tests, and installs the plug-ins into the user's plug-in folders
+# (~/.vst3 and ~/.vst).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+packages=(
+    juce-modules-source cmake ninja-build g++ pkg-config ccache
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-liberation2 xvfb
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_DIR="${TARSIVO_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+# Install the deliverables where hosts look for them.
+mkdir -p "$HOME/.vst3" "$HOME/.vst"
+rm -rf "$HOME/.vst3/Mopho VST.vst3"
+cp -R "$BUILD_DIR/Tarsivo_artefacts/Release/VST3/Mopho VST.vst3" "$HOME/.vst3/"
+cp "$BUILD_DIR/Tarsivo_artefacts/Release/VST/libMopho VST.so" "$HOME/.vst/"
+echo "Installed: $HOME/.vst3/Mopho VST.vst3 and $HOME/.vst/libMopho VST.so"
