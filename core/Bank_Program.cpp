@@ -224,7 +224,7 @@ void Bank_Program::writeProgramBytes (int slot, const juce::uint8* bytes, int co
     if (! isSlot (slot) || count <= 0)
         return;
 
-    writeBytes (slot * programRecordSize, bytes, juce::jmin (count, bankBytes - slot * programRecordSize));
+    writeBytes (slot * programRecordSize, bytes, juce::jmin (count, programRecordSize));
 }
 
 void Bank_Program::replaceAll (const juce::uint8* bankImage) noexcept

@@ -48,6 +48,8 @@ public:
 
     // Index-based host parameters (the numbering of HostParameterIndex).
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
     int getNumParameters() override;
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;

@@ -61,4 +61,8 @@ set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# -static cannot help when a find module hands over a full path to an import
+# library: the sysroot has both libz.a and libz.dll.a, and the latter would make
+# the plug-in need a zlib1.dll that no user has.
+set(ZLIB_USE_STATIC_LIBS ON)
 

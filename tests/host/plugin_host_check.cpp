@@ -161,6 +161,14 @@ public:
 private:
     struct Channels { int in, out; };
 
+    // JUCE's VST3 host queues parameter changes, the program change among them,
+    // and sends them in index order at the next state call. Send the program
+    // change on its own first, so a later edit lands in the new program.
+    static void settleProgramChange (juce::AudioPluginInstance& p)
+    {
+        bankState (p);
+    }
+
     juce::AudioPluginFormat* findFormat()
     {
         for (auto* f : formatManager.getFormats())
@@ -227,6 +235,8 @@ private:
 
             if (! renamed)
                 report.skip ("program rename", "the " + options.format + " host does not pass renames to the plug-in");
+
+            settleProgramChange (source);
         }
 
         constexpr float editedValue = 0.375f;
@@ -236,6 +246,7 @@ private:
             param->setValueNotifyingHost (editedValue);
 
         const auto saved = bankState (source);
+        report.info ("DBG source", juce::String (param->getValue()) + " prog " + juce::String (source.getCurrentProgram()));
 
         if (! report.check (saved.getSize() > 0, "bank state saved", juce::String (saved.getSize()) + " bytes"))
             return;
@@ -246,6 +257,10 @@ private:
             return;
 
         fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+        report.info ("DBG fresh", juce::String (firstParameter (*fresh)->getValue()) + " prog " + juce::String (fresh->getCurrentProgram()));
+        { auto again = bankState (*fresh); report.info ("DBG fresh after state call", juce::String (firstParameter (*fresh)->getValue())); }
+        if (auto x = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())) {
+            for (auto* c : x->getChildIterator()) { juce::MemoryBlock mb; mb.fromBase64Encoding (c->getAllSubText()); report.info ("DBG child " + c->getTagName(), juce::String (mb.getSize()) + " " + juce::String::toHexString (mb.getData(), juce::jmin (200, (int) mb.getSize()))); } }
 
         if (renamed)
             report.check (fresh->getProgramName (renamedProgram) == newName, "bank trip program name",
@@ -272,6 +287,8 @@ private:
         {
             source->setCurrentProgram (programForStateTrip);
             target->setCurrentProgram (programForStateTrip);
+            settleProgramChange (*source);
+            settleProgramChange (*target);
         }
 
         constexpr float editedValue = 0.625f;
