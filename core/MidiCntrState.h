@@ -82,6 +82,9 @@ public:
     void sendNoteOff (int channel, int note);
     int getMidiDelay() const noexcept;
 
+    // Forgets which NRPN was sent last, so the next one goes out complete.
+    void resetNrpnMemory();
+
     // Once per audio block: host MIDI thru and interpretation, then the host's
     // buffer is replaced by what the synthesizer played since the last block.
     void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt);

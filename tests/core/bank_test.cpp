@@ -267,7 +267,9 @@ TEST (Bank_Program, ProgramNames)
     for (int i = 0; i < bankBytes; ++i)
     {
         if (i < 952 || i > 967)
+        {
             ASSERT_EQ (after[i], before[i]) << i;
+        }
     }
 
     // A partly filled slot reads the name bytes it has.

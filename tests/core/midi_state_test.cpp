@@ -109,8 +109,12 @@ TEST (MidiCntrState, BanksOutsideTheMirrorsReadNothing)
 
     // The host is never told a normalised bank outside 0..1.
     for (auto entry : p.state().drainHostQueue())
+    {
         if (entry / 65536 == 217)
+        {
             EXPECT_LE (entry % 65536, 2);
+        }
+    }
 }
 
 TEST (MidiCntrState, StoreAndRecall)

@@ -302,7 +302,9 @@ TEST (DSI_Program, NameWritingTouchesOnlyTheNameBytes)
     for (int i = 0; i < 256; ++i)
     {
         if (i < 184 || i >= 200)
+        {
             ASSERT_EQ (program.data[i], before[i]) << i;
+        }
     }
 
     // A record too short to hold a name grows to hold it.

@@ -260,7 +260,7 @@ private:
         report.info ("DBG fresh", juce::String (firstParameter (*fresh)->getValue()) + " prog " + juce::String (fresh->getCurrentProgram()));
         { auto again = bankState (*fresh); report.info ("DBG fresh after state call", juce::String (firstParameter (*fresh)->getValue())); }
         if (auto x = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())) {
-            for (auto* c : x->getChildIterator()) { juce::MemoryBlock mb; mb.fromBase64Encoding (c->getAllSubText()); report.info ("DBG child " + c->getTagName(), juce::String (mb.getSize()) + " " + juce::String::toHexString (mb.getData(), juce::jmin (200, (int) mb.getSize()))); } }
+            for (auto* c : x->getChildIterator()) { juce::MemoryBlock mb; mb.fromBase64Encoding (c->getAllSubText()); report.info ("DBG child " + c->getTagName(), juce::String (mb.getSize()) + " " + juce::String::toHexString (mb.getData(), (int) mb.getSize())); } }
 
         if (renamed)
             report.check (fresh->getProgramName (renamedProgram) == newName, "bank trip program name",

@@ -104,14 +104,12 @@ local function close_values (a, b)
 	return math.abs (a - b) <= 1e-6 * math.max (1, math.abs (a), math.abs (b))
 end
 
--- Where to move a parameter to so that the change is visible.
+-- Where to move a parameter so that the change shows: an end of its range,
+-- as Ardour keeps the value it sent to a VST3 even where the plug-in rounds
+-- it to a step, and both ends are steps of every range.
 local function new_value (proc, ctl)
 	local d = ctl.desc
-	local current = param_value (proc, ctl.index)
-	for _, f in ipairs ({ 0.25, 0.75, 0, 1 }) do
-		local v = d.lower + f * (d.upper - d.lower)
-		if not close_values (v, current) then return v end
-	end
+	if close_values (param_value (proc, ctl.index), d.upper) then return d.lower end
 	return d.upper
 end
 
