@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace
@@ -161,14 +162,6 @@ public:
 private:
     struct Channels { int in, out; };
 
-    // JUCE's VST3 host queues parameter changes, the program change among them,
-    // and sends them in index order at the next state call. Send the program
-    // change on its own first, so a later edit lands in the new program.
-    static void settleProgramChange (juce::AudioPluginInstance& p)
-    {
-        bankState (p);
-    }
-
     juce::AudioPluginFormat* findFormat()
     {
         for (auto* f : formatManager.getFormats())
@@ -207,6 +200,19 @@ private:
         for (int i = 0; i < juce::jmin (numParams, 4); ++i)
             report.info ("parameter " + juce::String (i), quoted (params[i]->getName (64)) + " = " + params[i]->getCurrentValueAsText());
 
+        // A VST3 host addresses parameters by ID; two parameters sharing one
+        // means automation and state of one of them silently go to the other.
+        std::map<juce::String, juce::String> owners;
+        juce::StringArray clashes;
+
+        for (auto* param : params)
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+                if (auto [it, added] = owners.emplace (hosted->getParameterID(), param->getName (64)); ! added)
+                    clashes.add (hosted->getParameterID() + " (" + quoted (it->second) + ", " + quoted (param->getName (64)) + ")");
+
+        report.check (clashes.isEmpty(), "parameter ids unique",
+                      clashes.isEmpty() ? juce::String (owners.size()) + " ids" : "shared: " + clashes.joinIntoString (", "));
+
         const int numPrograms = p.getNumPrograms();
 
         if (options.expectPrograms >= 0)
@@ -235,8 +241,6 @@ private:
 
             if (! renamed)
                 report.skip ("program rename", "the " + options.format + " host does not pass renames to the plug-in");
-
-            settleProgramChange (source);
         }
 
         constexpr float editedValue = 0.375f;
@@ -246,7 +250,6 @@ private:
             param->setValueNotifyingHost (editedValue);
 
         const auto saved = bankState (source);
-        report.info ("DBG source", juce::String (param->getValue()) + " prog " + juce::String (source.getCurrentProgram()));
 
         if (! report.check (saved.getSize() > 0, "bank state saved", juce::String (saved.getSize()) + " bytes"))
             return;
@@ -257,10 +260,6 @@ private:
             return;
 
         fresh->setStateInformation (saved.getData(), (int) saved.getSize());
-        report.info ("DBG fresh", juce::String (firstParameter (*fresh)->getValue()) + " prog " + juce::String (fresh->getCurrentProgram()));
-        { auto again = bankState (*fresh); report.info ("DBG fresh after state call", juce::String (firstParameter (*fresh)->getValue())); }
-        if (auto x = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())) {
-            for (auto* c : x->getChildIterator()) { juce::MemoryBlock mb; mb.fromBase64Encoding (c->getAllSubText()); report.info ("DBG child " + c->getTagName(), juce::String (mb.getSize()) + " " + juce::String::toHexString (mb.getData(), (int) mb.getSize())); } }
 
         if (renamed)
             report.check (fresh->getProgramName (renamedProgram) == newName, "bank trip program name",
@@ -287,8 +286,6 @@ private:
         {
             source->setCurrentProgram (programForStateTrip);
             target->setCurrentProgram (programForStateTrip);
-            settleProgramChange (*source);
-            settleProgramChange (*target);
         }
 
         constexpr float editedValue = 0.625f;

@@ -186,3 +186,14 @@ void drawWhiteKeyDown (Graphics& g, int width, int height)  { drawWhite (g, widt
 void drawBlackKey (Graphics& g, int width, int height)      { drawBlack (g, width, height, blackUp); }
 void drawBlackKeyDown (Graphics& g, int width, int height)  { drawBlack (g, width, height, blackDown); }
 }
+
+std::vector<skingen::SkinImage> skingen::keyboardImages()
+{
+    return {
+        { "keyboard_strip.png", 1440, 78,  true,  drawKeyboardStrip },
+        { "white_key.png",      25,   152, false, drawWhiteKey },
+        { "white_key_down.png", 25,   152, false, drawWhiteKeyDown },
+        { "black_key.png",      16,   100, true,  drawBlackKey },
+        { "black_key_down.png", 16,   100, true,  drawBlackKeyDown },
+    };
+}

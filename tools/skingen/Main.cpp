@@ -7,17 +7,17 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <vector>
 
 namespace
 {
-    const skingen::SkinImage skinImages[] =
+    std::vector<skingen::SkinImage> allImages()
     {
-        { "keyboard_strip.png", 1440, 78,  true,  skingen::drawKeyboardStrip },
-        { "white_key.png",      25,   152, false, skingen::drawWhiteKey },
-        { "white_key_down.png", 25,   152, false, skingen::drawWhiteKeyDown },
-        { "black_key.png",      16,   100, true,  skingen::drawBlackKey },
-        { "black_key_down.png", 16,   100, true,  skingen::drawBlackKeyDown },
-    };
+        std::vector<skingen::SkinImage> images;
+        for (auto group : { skingen::keyboardImages(), skingen::buttonImages(), skingen::labelImages(), skingen::panelImages() })
+            images.insert (images.end(), group.begin(), group.end());
+        return images;
+    }
 
     juce::Image render (const skingen::SkinImage& entry)
     {
@@ -58,7 +58,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    for (const auto& entry : skinImages)
+    for (const auto& entry : allImages())
     {
         const auto file = folder.getChildFile (entry.fileName);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <vector>
 
 // The skin generator's table and the shared look of every image it draws.
 namespace skingen
@@ -35,6 +36,12 @@ namespace skingen
         const juce::Colour ebonyFace   { 0xff26262b };
         const juce::Colour ebonyLip    { 0xff36363c };
     }
+
+    // The images of each art file (file name, size, alpha, drawing).
+    std::vector<SkinImage> keyboardImages();
+    std::vector<SkinImage> buttonImages();
+    std::vector<SkinImage> labelImages();
+    std::vector<SkinImage> panelImages();
 
     // Keyboard strip and the four key images.
     void drawKeyboardStrip (juce::Graphics&, int width, int height);

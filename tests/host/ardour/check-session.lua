@@ -12,6 +12,7 @@ want_programs = tonumber (want_programs)
 
 local ptype = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LXVST
 local track_name = "Synth"
+local preset_name = "Host Check"
 local expect_file = ARDOUR.LuaAPI.build_filename (dir, "expected-state.lua")
 
 local function check (ok, what)
@@ -104,13 +105,26 @@ local function close_values (a, b)
 	return math.abs (a - b) <= 1e-6 * math.max (1, math.abs (a), math.abs (b))
 end
 
--- Where to move a parameter so that the change shows: an end of its range,
--- as Ardour keeps the value it sent to a VST3 even where the plug-in rounds
--- it to a step, and both ends are steps of every range.
-local function new_value (proc, ctl)
+-- The two values each checked parameter takes: ends of its range, as Ardour
+-- keeps the value it sent to a VST3 even where the plug-in rounds it to a
+-- step, and both ends are steps of every range. The session keeps the end
+-- away from the current value, the user preset the other.
+local function end_values (proc, ctl)
 	local d = ctl.desc
-	if close_values (param_value (proc, ctl.index), d.upper) then return d.lower end
-	return d.upper
+	if close_values (param_value (proc, ctl.index), d.upper) then return d.lower, d.upper end
+	return d.upper, d.lower
+end
+
+local function set_param (proc, ctl, value)
+	ARDOUR.LuaAPI.set_processor_param (proc, ctl.index, value)
+	return param_value (proc, ctl.index)
+end
+
+local function expect_params (proc, list, key, what)
+	for _, e in ipairs (list) do
+		local v = param_value (proc, e.index)
+		check (close_values (v, e[key]), string.format ("parameter %d '%s' %s: %.6g (expected %.6g)", e.index, e.label, what, v, e[key]))
+	end
 end
 
 local function plugin_on_track ()
@@ -163,7 +177,6 @@ local function create ()
 
 	-- Change the state: another program first (it may rewrite every
 	-- parameter), then the first and the last parameter a user can reach.
-	local expected = { params = {} }
 	if #progs > 1 then
 		local pick = progs[math.min (5, #progs)]
 		check (plugin:load_preset (plugin:preset_by_uri (pick.uri)), "program selected: " .. pick.label)
@@ -173,20 +186,28 @@ local function create ()
 		if not ctl.desc.toggled then chosen[1] = chosen[1] or ctl; chosen[2] = ctl end
 	end
 	if chosen[2] == chosen[1] then chosen[2] = nil end
+
+	-- A user preset under a new name holds one state, the session another:
+	-- loading the preset later restores a state that only the plug-in's
+	-- chunk carries, where on session load Ardour itself replays the
+	-- program and the parameter values of a VST2.
+	local expected = {}
 	for _, ctl in ipairs (chosen) do
-		local before = param_value (proc, ctl.index)
-		ARDOUR.LuaAPI.set_processor_param (proc, ctl.index, new_value (proc, ctl))
-		local after = param_value (proc, ctl.index)
-		check (not close_values (before, after), string.format ("parameter %d '%s' set: %.6g -> %.6g", ctl.index, ctl.label, before, after))
-		expected.params[#expected.params + 1] = { index = ctl.index, label = ctl.label, value = after }
+		local session_value, preset_value = end_values (proc, ctl)
+		expected[#expected + 1] = { index = ctl.index, label = ctl.label, preset = set_param (proc, ctl, preset_value) }
+	end
+	local preset = plugin:save_preset (preset_name)
+	check (preset and preset.valid and preset.user, "user preset saved as '" .. preset_name .. "'")
+	for i, ctl in ipairs (chosen) do
+		local e = expected[i]
+		local session_value = end_values (proc, ctl)
+		e.session = set_param (proc, ctl, session_value)
+		check (not close_values (e.preset, e.session), string.format ("parameter %d '%s' set: %.6g -> %.6g", e.index, e.label, e.preset, e.session))
 	end
 
 	local moved = roll (0.5)
 	check (moved > 0, string.format ("transport rolled %d samples through the plug-in", moved))
-	for _, e in ipairs (expected.params) do
-		local v = param_value (proc, e.index)
-		check (close_values (v, e.value), string.format ("parameter %d kept %.6g after processing (now %.6g)", e.index, e.value, v))
-	end
+	expect_params (proc, expected, "session", "kept after processing")
 
 	check (save (""), "session saved")
 	local fresh, changed = saved_chunk ("fresh"), saved_chunk (name)
@@ -195,8 +216,8 @@ local function create ()
 
 	local f = io.open (expect_file, "w")
 	f:write ("return {\n")
-	for _, e in ipairs (expected.params) do
-		f:write (string.format ("  { index = %d, label = %q, value = %.17g },\n", e.index, e.label, e.value))
+	for _, e in ipairs (expected) do
+		f:write (string.format ("  { index = %d, label = %q, session = %.17g, preset = %.17g },\n", e.index, e.label, e.session, e.preset))
 	end
 	f:write ("}\n")
 	f:close ()
@@ -212,10 +233,8 @@ local function reload ()
 	if not check (proc ~= nil, "plug-in back on the MIDI track") then abort ("plug-in back on the MIDI track") end
 	list_and_count (proc:to_insert ():plugin (0))
 
-	for _, e in ipairs (dofile (expect_file)) do
-		local v = param_value (proc, e.index)
-		check (close_values (v, e.value), string.format ("parameter %d '%s' restored: %.6g (expected %.6g)", e.index, e.label, v, e.value))
-	end
+	local expected = dofile (expect_file)
+	expect_params (proc, expected, "session", "restored")
 
 	local moved = roll (0.3)
 	check (moved > 0, string.format ("transport rolled %d samples after the reload", moved))
@@ -225,6 +244,14 @@ local function reload ()
 	local before, after = saved_chunk (name), saved_chunk ("reloaded")
 	check (before ~= nil and before == after, string.format ("state chunk intact after reload (%d / %d bytes of XML)",
 		before and #before or 0, after and #after or 0))
+
+	local plugin = proc:to_insert ():plugin (0)
+	local preset = plugin:preset_by_label (preset_name)
+	if check (preset and preset.valid, "user preset '" .. preset_name .. "' still listed") then
+		check (plugin:load_preset (preset), "user preset loaded")
+		roll (0.2)
+		expect_params (proc, expected, "preset", "back from the preset")
+	end
 	print ("DONE")
 	close_session ()
 end

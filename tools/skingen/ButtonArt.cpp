@@ -1,0 +1,8 @@
+#include "SkinArt.h"
+
+// Buttons and the top bar.
+
+std::vector<skingen::SkinImage> skingen::buttonImages()
+{
+    return {};
+}

@@ -1,0 +1,8 @@
+#include "SkinArt.h"
+
+// Labels, indicators, small dialogs and sliders.
+
+std::vector<skingen::SkinImage> skingen::labelImages()
+{
+    return {};
+}
