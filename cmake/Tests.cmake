@@ -26,3 +26,5 @@ if(tarsivo_bench_sources)
     target_include_directories(tarsivo_bench PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(tarsivo_bench PRIVATE Tarsivo benchmark::benchmark benchmark::benchmark_main)
 endif()
+
+include(HostChecks)

@@ -21,6 +21,20 @@ std::int64_t roundHalfUp (double x) noexcept
     return static_cast<std::int64_t> (r);
 }
 
+// Pulse numbers as whole numbers, clamped like sample counts.
+std::int64_t wholePulses (double x) noexcept
+{
+    constexpr double limit = 4.0e18;
+
+    if (std::isnan (x) || x >= limit)
+        return static_cast<std::int64_t> (limit);
+
+    if (x <= -limit)
+        return -static_cast<std::int64_t> (limit);
+
+    return static_cast<std::int64_t> (x);
+}
+
 // The synthesizer's song position cannot be before the song start, so playing
 // from a negative position (a pre-roll) waits for the start before continuing;
 // otherwise the synthesizer would run ahead of the host by the pre-roll.
@@ -80,8 +94,11 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
         lastPpq = p0;
         state = continuePending;
         wasPlaying = false;
+        pulseGridKnown = false;
         return;
     }
+
+    const bool startedOrJumped = ! wasPlaying || jumped;
 
     if (! wasPlaying)
     {
@@ -106,14 +123,28 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
     const double samplesPerQuarter = timed ? 60.0 / tempo * sampleRate : 0.0;
     const std::int64_t samplesPerPulse = timed ? std::max<std::int64_t> (1, roundHalfUp (sampleRate * 60.0 / (tempo * 24.0)))
                                                : 0;
-    const std::int64_t firstSample = timed ? roundHalfUp (p0 * samplesPerQuarter) : 0;
     const bool loopHasLength = info.isLooping && info.ppqLoopStart != info.ppqLoopEnd;
     const bool watchLoopEnd = timed && stopAtLoopEnd && loopHasLength;
 
     // The host's position carries rounding, so a boundary that falls exactly on
     // a sample can compute a hair later than it; a thousandth of a sample keeps
-    // the continue on that sample, together with the pulse the boundary carries.
+    // the continue and the pulse on that sample.
     const double boundarySlack = 0.001 * quartersPerSample;
+    const double pulseSlack = 24.0 * boundarySlack;
+
+    // Pulse k belongs at quarter note k / 24. After a start or a jump the count
+    // restarts from the new position, a pulse exactly there included;
+    // otherwise it carries on from the last block, so no pulse is lost or sent
+    // twice where the blocks meet.
+    if (! timed)
+    {
+        pulseGridKnown = false;
+    }
+    else if (startedOrJumped || ! pulseGridKnown)
+    {
+        lastPulse = wholePulses (std::ceil (p0 * 24.0 - pulseSlack)) - 1;
+        pulseGridKnown = true;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -135,8 +166,21 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
             }
         }
 
-        if (enabled && timed && (firstSample + i) % samplesPerPulse == 0)
-            buffer->addEvent (clockMessage, i);
+        // At most one pulse a sample: a tempo so fast that several pulses
+        // fall within one sample sends one there. The count moves on while
+        // the clock is off, so switching it on resumes on the grid.
+        if (timed)
+        {
+            const auto reached = wholePulses (std::floor (p * 24.0 + pulseSlack));
+
+            if (reached > lastPulse)
+            {
+                lastPulse = reached;
+
+                if (enabled)
+                    buffer->addEvent (clockMessage, i);
+            }
+        }
     }
 
     lastPpq = p0 + (numSamples - 1) * quartersPerSample;

@@ -6,7 +6,9 @@
 
 /** Turns the host's transport into MIDI timing clock (24 pulses per quarter
     note), song position pointers, stop and continue, so that the synthesizer's
-    arpeggiator and sequencer follow the host.
+    arpeggiator and sequencer follow the host. A pulse goes out at the first
+    sample where the host's position reaches its 1/24 of a quarter note, so the
+    clock keeps the host's tempo exactly rather than a rounded pulse period.
 
     Runs on the audio thread: process() never allocates, as long as the caller's
     MidiBuffer has room reserved for the block's few messages.
@@ -53,6 +55,12 @@ public:
     std::uint8_t state = 0;
     /** Samples added to the block start before its position is computed. */
     std::int32_t offset = 0;
+    /** Number of the last clock pulse placed (pulse k belongs at quarter note
+        k / 24), so that each pulse goes out once however the blocks fall. */
+    std::int64_t lastPulse = 0;
+    /** lastPulse follows the host's position; false until a running block with
+        a usable tempo sets it, and again after a jump or a stop. */
+    bool pulseGridKnown = false;
 
     juce::MidiMessage clockMessage { 0xF8 };
     juce::MidiMessage continueMessage { 0xFB };

@@ -37,8 +37,7 @@ MidiCntrState::~MidiCntrState()
     if (ports != nullptr)
         ports->setInput (nullptr);
 
-    loadOrSaveSettings (1);
-    saveDataFile();
+    detachFromFiles();
 
     ports.reset();
 
@@ -58,6 +57,7 @@ void MidiCntrState::initialise()
 {
     globals.fill (0);
 
+    attachToFiles();
     loadOrSaveSettings (0);
     for (int i = 0; i < settingsItemsAppended; ++i)
         settings.add ("0");

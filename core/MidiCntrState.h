@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Bank_Program.h"
 #include "MidiPorts.h"
@@ -85,6 +87,18 @@ public:
     // Forgets which NRPN was sent last, so the next one goes out complete.
     void resetNrpnMemory();
 
+    // A controller from the host's controller parameters, on midiChannel. The
+    // NRPN controllers (6, 38, 98, 99) change the synth's NRPN selection, so
+    // they keep their place after queued NRPN sends and reset the memory.
+    void sendHostController (int controller, int value);
+
+    // SysEx requests: kind 5 a program dump (bank, slot), kind 6 the edit
+    // buffer. Nothing while no output is open.
+    void sendSysexRequest (int kind, int bank, int slot);
+
+    // Clears globalsReceived, posts globalsRequested and asks for the globals.
+    void requestGlobals();
+
     // Once per audio block: host MIDI thru and interpretation, then the host's
     // buffer is replaced by what the synthesizer played since the last block.
     void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt);
@@ -100,16 +114,64 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
 
+    // A complete SysEx (F0 .. F7) from the synthesizer.
+    void handleSysex (const juce::uint8* bytes, int size);
+    void handleProgramDump (const juce::uint8* bytes, int size);
+    void handleGlobalsDump (const juce::uint8* bytes, int size);
+    void handleIdentityReply (const juce::uint8* bytes, int size);
+
+    // Hands a message of the synthesizer to the host while the port-to-host
+    // thru option is on: notes as MIDI, the rest as host parameters.
+    void forwardSynthMidiToHost (const juce::MidiMessage& message);
+
+    // The millisecond counter that stamps the synthesizer's notes for the host
+    // (tests give their own).
+    double (*millisecondCounter)() noexcept = &juce::Time::getMillisecondCounterHiRes;
+
     //==============================================================================
     // Settings and data files.
-    void loadOrSaveSettings (int mode);
+    // Mode 0 reads the settings file (writing the defaults first when it is
+    // missing), mode 1 writes the whole list. False when a write failed; the
+    // list in memory is kept either way. Message thread (or construction and
+    // destruction) only: other threads use requestSettingsSave.
+    bool loadOrSaveSettings (int mode);
     void setDefaultSettings();
     juce::MemoryBlock readDataFile() const;
     juce::MemoryBlock makeDataImage() const;
     bool saveDataFile() const;
 
+    // A settings write from any thread: the item changes, then the write, run
+    // on the message thread (at once when called there). Nothing happens when
+    // this engine is gone by then.
+    using SettingsChanges = std::vector<std::pair<int, juce::String>>;
+    void requestSettingsSave (SettingsChanges changes = {});
+
+    // How many engines are alive in this process; the last one to close
+    // writes the data file.
+    static int getNumLiveInstances() noexcept;
+
+    //==============================================================================
     // Ports.
     void openPorts();
+
+    // Mode 0 reads the port file, mode 1 writes it; a missing file is first
+    // written from portNames. False when a write failed.
+    bool loadOrSavePortSettings (int mode);
+    void readPortSettings();
+    bool writePortSettings();
+
+    // Position, counted from 1, of the first available device with exactly this
+    // name; 0 when none has it or the name has 2 characters or fewer.
+    int findInputIndex (const juce::String& name) const;
+    int findOutputIndex (const juce::String& name) const;
+
+    // The MIDI page's choice, counted from 1 (0: none). The output's NRPN send
+    // memory starts afresh whenever the output changes.
+    void selectInputPort (int choice);
+    void selectOutputPort (int choice);
+
+    // Opens the device at that position (from 0) of the refreshed list.
+    bool openDevice (bool isInput, int index);
 
     //==============================================================================
     // Parameter tables.
@@ -171,6 +233,15 @@ private:
     std::unique_ptr<MidiDeviceProvider> deviceProvider;
     ParameterTables tables;
 
+    // Settings and data files: start and end of this engine's part in them.
+    void attachToFiles();
+    void detachFromFiles();
+    struct SettingsSaveGuard;
+    std::shared_ptr<SettingsSaveGuard> settingsSaveGuard;
+
+    // Ports.
+    void ensurePortNames();
+
     juce::Array<MidiCntrStateListener*> listeners;
     juce::Array<stateListener*> stateListeners;
     juce::Array<ModelEvent> eventQueue;
@@ -179,6 +250,23 @@ private:
     // Notes (and, in the VST2 library, program selections and wheels) for the
     // host, stamped with the millisecond counter.
     juce::MidiBuffer portToHost;
+
+    // MIDI input.
+    void handleInputVst3 (const juce::MidiMessage& message);
+    void handleInputVst2 (const juce::MidiMessage& message);
+    void appendToSysexAssembly (const juce::MidiMessage& message);
+    void applyReceivedNrpn();
+    void loadSynthProgram (int bank, int slot);
+    void addToPortToHost (const juce::MidiMessage& message);
+
+    // The SysEx being assembled (only the MIDI input thread touches it).
+    std::array<juce::uint8, 4096> sysexAssembly {};
+    int sysexAssemblySize = 0;
+
+    // Sending: queues NRPN controllers no earlier than those queued before,
+    // so that a delayed send never lands after a later one that relies on it.
+    void sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs, double rate);
+    double nrpnQueuedUntilMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

@@ -9,6 +9,51 @@ namespace
     const char* const dataFileHead = "*Mopho  Data >";
     const char* const dataFileTrail = "< Mopho  Data";
     constexpr int dataFileHeadSize = 14;
+    constexpr int dataFileTrailSize = 13;
+
+    // Several plug-in instances may share one host process; each keeps its own
+    // banks, and only the last one to close writes them back.
+    std::atomic<int> liveInstances { 0 };
+
+    bool isMessageThreadOrNone()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm == nullptr || mm->isThisTheMessageThread();
+    }
+}
+
+// Lets a save handed to the message thread find out whether its engine still
+// exists; the engine clears `owner` under `lock` before it goes.
+struct MidiCntrState::SettingsSaveGuard
+{
+    juce::CriticalSection lock;
+    MidiCntrState* owner = nullptr;
+};
+
+//==============================================================================
+void MidiCntrState::attachToFiles()
+{
+    settingsSaveGuard = std::make_shared<SettingsSaveGuard>();
+    settingsSaveGuard->owner = this;
+    ++liveInstances;
+}
+
+void MidiCntrState::detachFromFiles()
+{
+    {
+        const juce::ScopedLock sl (settingsSaveGuard->lock);
+        settingsSaveGuard->owner = nullptr;
+    }
+
+    loadOrSaveSettings (1);
+
+    if (--liveInstances == 0)
+        saveDataFile();
+}
+
+int MidiCntrState::getNumLiveInstances() noexcept
+{
+    return liveInstances.load();
 }
 
 //==============================================================================
@@ -20,45 +65,76 @@ void MidiCntrState::setDefaultSettings()
         settings.add ("0");
 }
 
-void MidiCntrState::loadOrSaveSettings (int mode)
+bool MidiCntrState::loadOrSaveSettings (int mode)
 {
     const auto path = getSettingsFilePath();
+
+    // Only a start without a file begins from the defaults; a write keeps
+    // whatever the list holds, even when the file has gone meanwhile.
+    if (mode == 1)
+        return writeSettingsText (path, joinSettingsText (settings));
+
+    if (mode != 0)
+        return true;
+
+    bool written = true;
 
     if (! path.existsAsFile())
     {
         setDefaultSettings();
-        writeSettingsText (path, joinSettingsText (settings));
+        written = writeSettingsText (path, joinSettingsText (settings));
     }
 
     if (! path.existsAsFile())
-        return;
+        return written;
 
-    if (mode == 0)
+    const auto text = readSettingsText (path);
+    const auto items = text.isNotEmpty() ? parseSettingsText (text) : juce::StringArray();
+
+    if (items.size() > 2)
     {
-        const auto text = readSettingsText (path);
-        const auto items = text.isNotEmpty() ? parseSettingsText (text) : juce::StringArray();
-
-        if (items.size() > 2)
-        {
-            settings.clear();
-            for (int i = 0; i < juce::jmin (settingsItemsPersisted, items.size()); ++i)
-                settings.add (items[i]);
-        }
-        else
-        {
-            setDefaultSettings();
-            settingsDefaulted = true;
-        }
-
-        while (settings.size() < settingsItemsPersisted)
-            settings.add ("0");
+        settings.clear();
+        for (int i = 0; i < juce::jmin (settingsItemsPersisted, items.size()); ++i)
+            settings.add (items[i]);
     }
-    else if (mode == 1)
+    else
     {
-        writeSettingsText (path, joinSettingsText (settings));
+        setDefaultSettings();
+        settingsDefaulted = true;
     }
+
+    while (settings.size() < settingsItemsPersisted)
+        settings.add ("0");
+
+    return written;
 }
 
+void MidiCntrState::requestSettingsSave (SettingsChanges changes)
+{
+    auto apply = [] (MidiCntrState& state, const SettingsChanges& toApply)
+    {
+        for (const auto& [item, text] : toApply)
+            if (juce::isPositiveAndBelow (item, state.settings.size()))
+                state.settings.set (item, text);
+
+        state.loadOrSaveSettings (1);
+    };
+
+    if (isMessageThreadOrNone())
+    {
+        apply (*this, changes);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([guard = settingsSaveGuard, changes = std::move (changes), apply]
+    {
+        const juce::ScopedLock sl (guard->lock);
+        if (guard->owner != nullptr)
+            apply (*guard->owner, changes);
+    });
+}
+
+//==============================================================================
 juce::MemoryBlock MidiCntrState::readDataFile() const
 {
     return readWholeFile (getDataFilePath());
@@ -70,10 +146,16 @@ juce::MemoryBlock MidiCntrState::makeDataImage() const
     image.append (dataFileHead, (size_t) dataFileHeadSize);
 
     for (auto* bank : { bankA.get(), bankB.get(), bankC.get() })
+    {
+        // A bank never filled to its end still takes its whole section, so the
+        // sections stay at their fixed offsets.
+        juce::MemoryBlock section ((size_t) bankBytes, true);
         if (bank != nullptr)
-            image.append (bank->getRawBank(), (size_t) bank->getNumBytes());
+            section.copyFrom (bank->getRawBank(), 0, (size_t) juce::jmin (bank->getNumBytes(), bankBytes));
+        image.append (section.getData(), section.getSize());
+    }
 
-    image.append (dataFileTrail, 13);
+    image.append (dataFileTrail, (size_t) dataFileTrailSize);
     return image;
 }
 
@@ -82,4 +164,3 @@ bool MidiCntrState::saveDataFile() const
     const auto image = makeDataImage();
     return writeFileAtomically (getDataFilePath(), image.getData(), image.getSize());
 }
-

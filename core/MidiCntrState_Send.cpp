@@ -1,4 +1,7 @@
 #include "MidiCntrState.h"
+#include "SysexProtocol.h"
+
+#include <cmath>
 
 // Everything the plug-in sends to the synthesizer, and the per-block MIDI
 // exchange with the host.
@@ -20,15 +23,36 @@ void MidiCntrState::resetNrpnMemory()
     lastNrpnLsb = 0;
 }
 
+void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs, double rate)
+{
+    // The output sends by time stamp, so a send due earlier overtakes one
+    // queued before it. A shortened NRPN relies on the selection that the sends
+    // queued before it leave on the synth: it must never overtake them (an
+    // editor change at once after a delayed automation send would otherwise
+    // land a lone controller 38 on some other parameter).
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    int delay = juce::jmax (0, delayMs);
+
+    if (now + delay < nrpnQueuedUntilMs)
+        delay = (int) std::ceil (nrpnQueuedUntilMs - now);
+
+    if (delay < 1)
+        ports->sendNow (buffer);
+    else
+        ports->sendDelayed (buffer, delay, rate > 0 ? rate : 1000.0);
+
+    // Read after the output took its own start time, so this is never earlier.
+    nrpnQueuedUntilMs = juce::Time::getMillisecondCounterHiRes() + delay;
+}
+
 void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double rate)
 {
+    // The memory and the send change together under the lock, so editor and
+    // automation sends never interleave their controllers.
+    const juce::ScopedLock sl (lock);
+
     if (ports == nullptr || ! ports->isOutputOpen())
         return;
-
-    // The memory of what was sent last lets a repeated edit of one parameter
-    // go out as one or two controllers; the lock keeps editor and automation
-    // sends from interleaving their halves.
-    const juce::ScopedLock sl (lock);
 
     const int h = value / 128, l = value % 128;
     const int channel = midiChannel;
@@ -43,7 +67,7 @@ void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double 
         }
         else
         {
-            buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 6, h), 0);
+            buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 6, h & 0x7f), 0);
             lastNrpnMsb = h;
         }
     }
@@ -59,14 +83,13 @@ void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double 
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 38, l), 0);
     lastNrpnLsb = l;
 
-    if (delayMs < 1)
-        ports->sendNow (buffer);
-    else
-        ports->sendDelayed (buffer, delayMs, rate);
+    sendNrpnControllers (buffer, delayMs, rate);
 }
 
 void MidiCntrState::sendNrpn (int nrpn, int value)
 {
+    const juce::ScopedLock sl (lock);
+
     if (ports == nullptr || ! ports->isOutputOpen())
         return;
 
@@ -76,7 +99,65 @@ void MidiCntrState::sendNrpn (int nrpn, int value)
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 98, nrpn % 128), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 6, (value / 128) & 0x7f), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 38, value % 128), 0);
-    ports->sendNow (buffer);
+    sendNrpnControllers (buffer, 0, 1000.0);
+
+    // The synth's selection is now this NRPN, which the memory does not name.
+    resetNrpnMemory();
+}
+
+void MidiCntrState::sendHostController (int controller, int value)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (ports == nullptr || ! ports->isOutputOpen())
+        return;
+
+    const int channel = midiChannel;
+
+    if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
+    {
+        if (channel < 0 || channel > 16)
+            return;
+
+        juce::MidiBuffer buffer;
+        buffer.addEvent (juce::MidiMessage (MIDI_PORTS_Control::statusByte (0xb0, channel), controller & 0x7f, value & 0x7f), 0);
+        sendNrpnControllers (buffer, 0, 1000.0);
+        resetNrpnMemory();
+        return;
+    }
+
+    ports->sendController (channel, controller, value);
+}
+
+//==============================================================================
+void MidiCntrState::sendSysexRequest (int kind, int bank, int slot)
+{
+    if (ports == nullptr || ! ports->isOutputOpen())
+        return;
+
+    juce::uint8 request[SysexProtocol::programDumpRequestSize];
+    int size = 0;
+
+    if (kind == 5)
+        size = SysexProtocol::makeProgramDumpRequest (bank, slot, request);
+    else if (kind == 6)
+        size = SysexProtocol::makeEditBufferDumpRequest (request);
+
+    if (size > 0)
+        ports->sendSysex (request, size);
+}
+
+void MidiCntrState::requestGlobals()
+{
+    globalsReceived = false;
+    postEvent (globalsRequested, 0, 0, 0);
+
+    if (ports == nullptr || ! ports->isOutputOpen())
+        return;
+
+    juce::uint8 request[SysexProtocol::shortRequestSize];
+    const int size = SysexProtocol::makeGlobalsDumpRequest (request);
+    ports->sendSysex (request, size);
 }
 
 void MidiCntrState::sendNoteOn (int channel, int note, int velocity)
@@ -117,7 +198,8 @@ void MidiCntrState::interpretHostMidi (const juce::MidiMessage& m)
 
         if (cc == 32)
         {
-            if (value != currentBank)
+            // Only banks A..C exist; any other selection is ignored.
+            if (value != currentBank && value <= 2)
             {
                 currentBank = value;
                 selectProgram (value, currentSlot, true, false);
@@ -170,17 +252,19 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
 
     hostMidi.clear();
 
-    if (! portToHost.isEmpty() && numSamples > 0)
-    {
-        const double t0 = portToHost.getFirstEventTime();
-        const double t1 = portToHost.getLastEventTime();
+    // A block without samples has no position to give an event; the synth's
+    // notes wait for the next block.
+    if (numSamples <= 0 || portToHost.isEmpty())
+        return;
 
-        for (const auto metadata : portToHost)
-        {
-            const double t = metadata.samplePosition;
-            const int position = juce::roundToInt (numSamples * (t - t0) / (t1 - t0 + 1.0));
-            hostMidi.addEvent (metadata.data, metadata.numBytes, juce::jlimit (0, numSamples - 1, position));
-        }
+    const double t0 = portToHost.getFirstEventTime();
+    const double t1 = portToHost.getLastEventTime();
+
+    for (const auto metadata : portToHost)
+    {
+        const double t = metadata.samplePosition;
+        const int position = juce::roundToInt (numSamples * (t - t0) / (t1 - t0 + 1.0));
+        hostMidi.addEvent (metadata.data, metadata.numBytes, juce::jlimit (0, numSamples - 1, position));
     }
 
     portToHost.clear();

@@ -54,7 +54,6 @@ namespace
     };
 
     constexpr int scratchReserveBytes = 2048;
-    constexpr int sysexSliceSize = 256;
 }
 
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider()
@@ -71,46 +70,246 @@ MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceProvider& p, juce::CriticalSec
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
 {
-    setInput (nullptr);
-    setOutput (nullptr);
+    {
+        const juce::ScopedLock sl (lock);
+        onOutputChanged = nullptr;
+    }
+
+    installInput (nullptr, nullptr);
+    installOutput (nullptr, nullptr);
+    inputDevices.clear();
+    outputDevices.clear();
+}
+
+void MIDI_PORTS_Control::setOutputChangedCallback (std::function<void()> callback)
+{
+    const juce::ScopedLock sl (lock);
+    onOutputChanged = std::move (callback);
+}
+
+//==============================================================================
+void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSink> device)
+{
+    // Devices leave through these holders after the lock is released: an
+    // output's background sender may take a while to stop.
+    std::unique_ptr<MidiOutputSink> closed, replaced;
+    MidiDeviceListEntry::Ptr previous;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (openOutputEntry != nullptr)
+            closed = std::move (openOutputEntry->outDevice);
+
+        previous = std::move (openOutputEntry);
+        openOutputEntry = nullptr;
+
+        if (entry != nullptr && device != nullptr)
+        {
+            replaced = std::move (entry->outDevice);
+            entry->outDevice = std::move (device);
+            openOutputEntry = entry;
+        }
+
+        output = openOutputEntry != nullptr ? openOutputEntry->outDevice.get() : nullptr;
+        outputOpen = output != nullptr;
+
+        if (output != nullptr)
+            output->startBackgroundThread();
+
+        if (onOutputChanged != nullptr)
+            onOutputChanged();
+    }
+}
+
+void MIDI_PORTS_Control::installInput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiInputPort> device)
+{
+    // The input callback takes the engine's lock, so inputs are stopped and
+    // started without holding it.
+    std::unique_ptr<MidiInputPort> closed, replaced;
+    MidiDeviceListEntry::Ptr previous;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (openInputEntry != nullptr)
+            closed = std::move (openInputEntry->inDevice);
+
+        previous = std::move (openInputEntry);
+        openInputEntry = nullptr;
+        inputOpen = false;
+
+        if (entry != nullptr)
+            replaced = std::move (entry->inDevice);
+    }
+
+    for (auto* old : { closed.get(), replaced.get() })
+        if (old != nullptr)
+            old->stop();
+
+    closed.reset();
+    replaced.reset();
+
+    if (entry != nullptr && device != nullptr)
+    {
+        device->start();
+        const juce::ScopedLock sl (lock);
+        entry->inDevice = std::move (device);
+        openInputEntry = entry;
+        inputOpen = true;
+    }
 }
 
 void MIDI_PORTS_Control::setOutput (std::unique_ptr<MidiOutputSink> newOutput)
 {
-    std::unique_ptr<MidiOutputSink> old;
-    {
-        const juce::ScopedLock sl (lock);
-        old = std::move (output);
-        output = std::move (newOutput);
-        outputOpen = output != nullptr;
-        if (output != nullptr)
-            output->startBackgroundThread();
-    }
-    // The old device is closed outside the lock: its background sender may
-    // take a while to stop.
+    MidiDeviceListEntry::Ptr entry (newOutput != nullptr ? new MidiDeviceListEntry (juce::MidiDeviceInfo()) : nullptr);
+    installOutput (entry, std::move (newOutput));
 }
 
 void MIDI_PORTS_Control::setInput (std::unique_ptr<MidiInputPort> newInput)
 {
-    // The input callback takes the engine's lock, so the old input is stopped
-    // without holding it.
-    std::unique_ptr<MidiInputPort> old;
-    {
-        const juce::ScopedLock sl (lock);
-        old = std::move (input);
-        inputOpen = false;
-    }
-    if (old != nullptr)
-        old->stop();
-    old.reset();
+    MidiDeviceListEntry::Ptr entry (newInput != nullptr ? new MidiDeviceListEntry (juce::MidiDeviceInfo()) : nullptr);
+    installInput (entry, std::move (newInput));
+}
 
-    if (newInput != nullptr)
+//==============================================================================
+bool MIDI_PORTS_Control::hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const
+{
+    const auto& kept = isInput ? inputDevices : outputDevices;
+
+    if (available.size() != kept.size())
+        return true;
+
+    for (int i = 0; i < available.size(); ++i)
+        if (! (available.getReference (i) == kept.getObjectPointerUnchecked (i)->info))
+            return true;
+
+    return false;
+}
+
+void MIDI_PORTS_Control::updateDeviceList (bool isInput)
+{
+    const auto available = provider.getAvailableDevices (isInput);
+
+    if (! hasDeviceListChanged (available, isInput))
+        return;
+
+    auto& kept = isInput ? inputDevices : outputDevices;
+    juce::ReferenceCountedArray<MidiDeviceListEntry> fresh;
+
+    for (const auto& info : available)
     {
-        newInput->start();
-        const juce::ScopedLock sl (lock);
-        input = std::move (newInput);
-        inputOpen = true;
+        MidiDeviceListEntry::Ptr entry;
+
+        for (auto* old : kept)
+        {
+            if (old->info == info && ! fresh.contains (old))
+            {
+                entry = old;
+                break;
+            }
+        }
+
+        if (entry == nullptr)
+            entry = new MidiDeviceListEntry (info);
+
+        fresh.add (entry);
     }
+
+    kept.swapWith (fresh);
+
+    // The open device stays open, wherever the refresh moved it; one that is no
+    // longer listed stays open until the next choice.
+    if (isInput && openInputEntry != nullptr)
+        selectedInput = inputDevices.indexOf (openInputEntry.get());
+    else if (! isInput && openOutputEntry != nullptr)
+        selectedOutput = outputDevices.indexOf (openOutputEntry.get());
+}
+
+void MIDI_PORTS_Control::refreshInputNames()
+{
+    inputNames.clear();
+    for (const auto& info : provider.getAvailableDevices (true))
+        inputNames.add (info.name);
+}
+
+void MIDI_PORTS_Control::refreshOutputNames()
+{
+    outputNames.clear();
+    for (const auto& info : provider.getAvailableDevices (false))
+        outputNames.add (info.name);
+}
+
+bool MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCallback* callback)
+{
+    // The previous device is closed first: some systems refuse to open a port
+    // twice, and at most one device of each kind is ever open.
+    if (isInput)
+    {
+        selectedInput = -1;
+        installInput (nullptr, nullptr);
+        refreshInputNames();
+
+        if (! juce::isPositiveAndBelow (index, inputDevices.size()))
+            return false;
+
+        MidiDeviceListEntry::Ptr entry (inputDevices[index]);
+        auto device = provider.openInput (entry->info.identifier, callback);
+        if (device == nullptr)
+            return false;
+
+        installInput (entry, std::move (device));
+        selectedInput = index;
+        return true;
+    }
+
+    refreshOutputNames();
+    selectedOutput = -1;
+    installOutput (nullptr, nullptr);
+
+    if (! juce::isPositiveAndBelow (index, outputDevices.size()))
+        return false;
+
+    MidiDeviceListEntry::Ptr entry (outputDevices[index]);
+    auto device = provider.openOutput (entry->info.identifier);
+    if (device == nullptr)
+        return false;
+
+    installOutput (entry, std::move (device));
+    selectedOutput = index;
+    return true;
+}
+
+void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
+{
+    auto& list = isInput ? inputDevices : outputDevices;
+    if (! juce::isPositiveAndBelow (index, list.size()))
+        return;
+
+    MidiDeviceListEntry::Ptr entry (list[index]);
+
+    if (isInput)
+    {
+        if (entry == openInputEntry)
+            installInput (nullptr, nullptr);
+        else if (auto stray = std::move (entry->inDevice))
+            stray->stop();
+    }
+    else
+    {
+        if (entry == openOutputEntry)
+            installOutput (nullptr, nullptr);
+        else
+            entry->outDevice.reset();
+    }
+}
+
+void MIDI_PORTS_Control::closeOpenDevice (bool isInput)
+{
+    if (isInput)
+        installInput (nullptr, nullptr);
+    else
+        installOutput (nullptr, nullptr);
 }
 
 //==============================================================================
@@ -157,29 +356,13 @@ void MIDI_PORTS_Control::sendOneMessage (const juce::MidiMessage& message)
 
 void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
 {
-    const juce::ScopedLock sl (lock);
-    if (output == nullptr || data == nullptr || size <= 0)
+    if (data == nullptr || size <= 0)
         return;
 
-    if (size <= sysexSliceSize)
-    {
-        sendOneMessage (juce::MidiMessage (data, size));
-        return;
-    }
-
-    // Long dumps go out at once, in slices, with the background sender
-    // stopped so that nothing it holds lands inside the dump.
-    output->clearAllPendingMessages();
-    output->stopBackgroundThread();
-
-    for (int offset = 0; offset < size; offset += sysexSliceSize)
-    {
-        const int n = juce::jmin (sysexSliceSize, size - offset);
-        juce::MidiMessage slice (data + offset, n);
-        output->sendMessageNow (slice);
-    }
-
-    output->startBackgroundThread();
+    // One whole message through the output's normal timed queue, whatever its
+    // length: the sender writes it to the device in one piece, and the notes
+    // and note-offs it already holds keep their places and times.
+    sendOneMessage (juce::MidiMessage (data, size));
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)

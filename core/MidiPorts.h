@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 // The narrow seam between the engine and the operating system's MIDI devices.
@@ -41,8 +43,26 @@ public:
 // JUCE's real devices.
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider();
 
+// One device of a device list: its name and identifier, and the input or
+// output opened on it (none while closed). Destroying an entry closes its
+// devices; an entry that leaves the list while its device is open is kept
+// alive by the ports until that device is closed.
+class MidiDeviceListEntry final : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MidiDeviceListEntry>;
+
+    explicit MidiDeviceListEntry (const juce::MidiDeviceInfo& d) : info (d) {}
+
+    juce::MidiDeviceInfo info;
+    std::unique_ptr<MidiInputPort> inDevice;
+    std::unique_ptr<MidiOutputSink> outDevice;
+};
+
 // The MIDI input and output that link the plug-in to the synthesizer. Every
-// send is silently skipped while no output is open.
+// send is silently skipped while no output is open. At most one input and one
+// output are open at a time. Everything but the send methods runs on the
+// message thread.
 class MIDI_PORTS_Control
 {
 public:
@@ -70,7 +90,34 @@ public:
     static juce::uint8 statusByte (int kind, int channel) noexcept;
 
     //==============================================================================
-    // The open devices (none when null).
+    // The device lists. Refreshing keeps every entry whose name and identifier
+    // are still listed (with its open device); new devices get empty entries.
+    void updateDeviceList (bool isInput);
+    bool hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const;
+
+    // The names of the devices available now, for the MIDI page.
+    void refreshInputNames();
+    void refreshOutputNames();
+
+    // Opens the device at that position (from 0) of the refreshed list, closing
+    // whatever device of that kind was open. Returns false, with nothing of that
+    // kind open and no selection, when the index is outside the list or the
+    // device fails to open. An input reports to the callback.
+    bool openDevice (bool isInput, int index, juce::MidiInputCallback* callback);
+
+    // Closes the device of the entry at that position; the selection index is
+    // left as it is.
+    void closeDevice (bool isInput, int index);
+
+    // Closes the open input or output, wherever it is listed.
+    void closeOpenDevice (bool isInput);
+
+    // Called under the engine's lock whenever the open output is opened,
+    // replaced or closed (the engine forgets which NRPN the synth last saw).
+    void setOutputChangedCallback (std::function<void()> callback);
+
+    //==============================================================================
+    // Makes the given device the open one, outside any list entry (null closes).
     void setOutput (std::unique_ptr<MidiOutputSink> newOutput);
     void setInput (std::unique_ptr<MidiInputPort> newInput);
     bool isOutputOpen() const noexcept { return outputOpen.load(); }
@@ -83,12 +130,21 @@ public:
     int selectedThird = -1;
     int sysexSizeChoice = 0;
 
+    juce::ReferenceCountedArray<MidiDeviceListEntry> inputDevices, outputDevices;
+    juce::StringArray inputNames, outputNames;
+
 private:
     void sendOneMessage (const juce::MidiMessage& message);
 
+    // entry null (or without a device) closes; the device goes into the entry,
+    // replacing one it held.
+    void installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSink> device);
+    void installInput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiInputPort> device);
+
     MidiDeviceProvider& provider;
-    std::unique_ptr<MidiOutputSink> output;
-    std::unique_ptr<MidiInputPort> input;
+    MidiOutputSink* output = nullptr;
+    MidiDeviceListEntry::Ptr openOutputEntry, openInputEntry;
+    std::function<void()> onOutputChanged;
     std::atomic<bool> outputOpen { false }, inputOpen { false };
     juce::CriticalSection& lock;
     juce::MidiBuffer scratch;

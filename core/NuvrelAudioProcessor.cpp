@@ -80,6 +80,17 @@ NuvrelAudioProcessor::~NuvrelAudioProcessor()
     programBank.reset();
 }
 
+bool NuvrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // One stereo input and one stereo output, each of which the host may leave
+    // switched off; a VST2 host therefore sees two inputs and two outputs.
+    auto fits = [] (const juce::AudioChannelSet& set)
+    {
+        return set.isDisabled() || set == juce::AudioChannelSet::stereo();
+    };
+    return fits (layouts.getMainInputChannelSet()) && fits (layouts.getMainOutputChannelSet());
+}
+
 //==============================================================================
 juce::AudioProcessorEditor* NuvrelAudioProcessor::createEditor()
 {
@@ -352,6 +363,32 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (rate != (int) midiState.sampleRate && rate > 0)
         updateSampleRate (rate);
 
+    // The clock follows this block's own position: a position from an earlier
+    // block only fits this one when both have the same length, and hosts vary
+    // their block lengths.
+    bool havePosition = false;
+    if (auto* head = getPlayHead())
+    {
+        if (auto position = head->getPosition())
+        {
+            positionInfo.resetToDefault();
+            if (auto bpm = position->getBpm())                       positionInfo.bpm = *bpm;
+            if (auto sig = position->getTimeSignature())             { positionInfo.timeSigNumerator = sig->numerator; positionInfo.timeSigDenominator = sig->denominator; }
+            if (auto samples = position->getTimeInSamples())         positionInfo.timeInSamples = *samples;
+            if (auto seconds = position->getTimeInSeconds())         positionInfo.timeInSeconds = *seconds;
+            if (auto ppq = position->getPpqPosition())               positionInfo.ppqPosition = *ppq;
+            if (auto bar = position->getPpqPositionOfLastBarStart()) positionInfo.ppqPositionOfLastBarStart = *bar;
+            if (auto loop = position->getLoopPoints())               { positionInfo.ppqLoopStart = loop->ppqStart; positionInfo.ppqLoopEnd = loop->ppqEnd; }
+            positionInfo.isPlaying = position->getIsPlaying();
+            positionInfo.isRecording = position->getIsRecording();
+            positionInfo.isLooping = position->getIsLooping();
+            havePosition = true;
+        }
+    }
+
+    if (! havePosition)
+        positionInfo.resetToDefault();
+
     // The clock is made under its own lock, then sent under the engine's: the
     // two locks are never held together.
     bool sendClockNow = false;
@@ -380,32 +417,10 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     midiState.exchangeHostMidi (midi, numSamples, rate);
 
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        if (ch < buffer.getNumChannels())
-            buffer.clear (ch, 0, numSamples);
-
-    bool havePosition = false;
-    if (auto* head = getPlayHead())
-    {
-        if (auto position = head->getPosition())
-        {
-            positionInfo.resetToDefault();
-            if (auto bpm = position->getBpm())                       positionInfo.bpm = *bpm;
-            if (auto sig = position->getTimeSignature())             { positionInfo.timeSigNumerator = sig->numerator; positionInfo.timeSigDenominator = sig->denominator; }
-            if (auto samples = position->getTimeInSamples())         positionInfo.timeInSamples = *samples;
-            if (auto seconds = position->getTimeInSeconds())         positionInfo.timeInSeconds = *seconds;
-            if (auto ppq = position->getPpqPosition())               positionInfo.ppqPosition = *ppq;
-            if (auto bar = position->getPpqPositionOfLastBarStart()) positionInfo.ppqPositionOfLastBarStart = *bar;
-            if (auto loop = position->getLoopPoints())               { positionInfo.ppqLoopStart = loop->ppqStart; positionInfo.ppqLoopEnd = loop->ppqEnd; }
-            positionInfo.isPlaying = position->getIsPlaying();
-            positionInfo.isRecording = position->getIsRecording();
-            positionInfo.isLooping = position->getIsLooping();
-            havePosition = true;
-        }
-    }
-
-    if (! havePosition)
-        positionInfo.resetToDefault();
+    // Output channels with no matching input carry silence; the others keep
+    // the host's audio, which passes through unchanged.
+    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
 }
 
 //==============================================================================

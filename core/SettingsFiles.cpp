@@ -1,5 +1,7 @@
 #include "SettingsFiles.h"
 
+#include <cstring>
+
 namespace
 {
     juce::File& folderOverride()
@@ -56,6 +58,97 @@ juce::String joinSettingsText (const juce::StringArray& items)
     return text;
 }
 
+//==============================================================================
+namespace
+{
+    constexpr juce::uint8 portSeparators[] = { 0x0f, 0x10, 0x11, 0x12 };
+
+    // UTF-8 when the bytes are valid UTF-8; otherwise, as files from older
+    // writers hold, each byte is the character of that code. A zero byte ends
+    // the text.
+    juce::String textFromBytes (const void* data, size_t size)
+    {
+        if (data == nullptr || size == 0)
+            return {};
+
+        const auto* chars = static_cast<const char*> (data);
+        if (const auto* zero = static_cast<const char*> (std::memchr (chars, 0, size)))
+            size = (size_t) (zero - chars);
+
+        if (size == 0)
+            return {};
+
+        if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+            return juce::String::fromUTF8 (chars, (int) size);
+
+        juce::String text;
+        text.preallocateBytes (size * 2);
+        for (size_t i = 0; i < size; ++i)
+            text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) chars[i]);
+        return text;
+    }
+
+    juce::StringArray defaultPortNames()
+    {
+        return { "NONE", "NONE", "NONE", "0" };
+    }
+}
+
+juce::MemoryBlock makePortSettingsBytes (const juce::StringArray& portNames)
+{
+    const auto defaults = defaultPortNames();
+    juce::MemoryBlock bytes;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto text = i < portNames.size() ? portNames[i] : defaults[i];
+        bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        bytes.append (portSeparators + i, 1);
+    }
+
+    return bytes;
+}
+
+juce::StringArray parsePortSettingsBytes (const juce::MemoryBlock& block)
+{
+    auto names = defaultPortNames();
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    const int size = (int) block.getSize();
+
+    // A separator that occurs more than once counts at its last occurrence.
+    int at[4] = { -1, -1, -1, -1 };
+    for (int i = 0; i < size; ++i)
+        if (bytes[i] >= portSeparators[0] && bytes[i] <= portSeparators[3])
+            at[bytes[i] - portSeparators[0]] = i;
+
+    auto fieldBetween = [&] (int start, int end, juce::String& field)
+    {
+        if (start < 0 || end <= start)
+            return false;
+
+        for (int i = start; i < end; ++i)
+            if (bytes[i] >= portSeparators[0] && bytes[i] <= portSeparators[3])
+                return false;
+
+        field = textFromBytes (bytes + start, (size_t) (end - start));
+        return true;
+    };
+
+    // The input name runs from the start; an empty one is never a device.
+    juce::String field;
+    if (at[0] > 0 && fieldBetween (0, at[0], field))
+        names.set (0, field);
+
+    for (int i = 1; i < 3; ++i)
+        if (at[i - 1] >= 0 && fieldBetween (at[i - 1] + 1, at[i], field))
+            names.set (i, field);
+
+    if (at[2] >= 0 && fieldBetween (at[2] + 1, at[3], field))
+        names.set (3, juce::String (field.getIntValue()));
+
+    return names;
+}
+
 juce::MemoryBlock readWholeFile (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -67,7 +160,7 @@ juce::MemoryBlock readWholeFile (const juce::File& file)
 juce::String readSettingsText (const juce::File& file)
 {
     auto block = readWholeFile (file);
-    auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
+    auto text = textFromBytes (block.getData(), block.getSize());
     return text.length() < 6 ? juce::String() : text;
 }
 

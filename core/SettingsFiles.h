@@ -19,6 +19,16 @@ void setSettingsFolderOverride (const juce::File& folder);
 juce::StringArray parseSettingsText (const juce::String& text);
 juce::String joinSettingsText (const juce::StringArray& items);
 
+// The port file: input name, 0x0F, output name, 0x10, third name, 0x11, the
+// SysEx-size choice in decimal, 0x12; names in UTF-8 (plain ASCII names are
+// one byte per character). Missing names are "NONE" and a missing choice "0".
+juce::MemoryBlock makePortSettingsBytes (const juce::StringArray& portNames);
+
+// The four fields of a port file. A field counts only when both separators
+// around it are present, in order, with no other separator between them;
+// otherwise it keeps its default. Nothing outside the block is ever read.
+juce::StringArray parsePortSettingsBytes (const juce::MemoryBlock& bytes);
+
 // Whole-file text and bytes; both give empty results for a missing file or a folder.
 juce::String readSettingsText (const juce::File& file);
 juce::MemoryBlock readWholeFile (const juce::File& file);

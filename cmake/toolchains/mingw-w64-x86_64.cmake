@@ -21,11 +21,7 @@ set(TARSIVO_MINGW_SYSROOT /usr/${TARSIVO_MINGW_TRIPLE})
 set(CMAKE_C_COMPILER   ${TARSIVO_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TARSIVO_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER  ${TARSIVO_MINGW_TRIPLE}-windres)
-# Plain binutils names; find_program would otherwise pick the host ar/ranlib.
-set(CMAKE_AR      /usr/bin/${TARSIVO_MINGW_TRIPLE}-ar      CACHE FILEPATH "")
-set(CMAKE_RANLIB  /usr/bin/${TARSIVO_MINGW_TRIPLE}-ranlib  CACHE FILEPATH "")
-set(CMAKE_STRIP   /usr/bin/${TARSIVO_MINGW_TRIPLE}-strip   CACHE FILEPATH "")
-set(CMAKE_OBJDUMP /usr/bin/${TARSIVO_MINGW_TRIPLE}-objdump CACHE FILEPATH "")
+# ar, ranlib, strip and objdump are found from the compilers' prefix.
 
 # Where tools/windows/build-deps.sh put the static libjpeg and libpng. The
 # default matches the script's default when the build folder is build-win.
@@ -54,10 +50,8 @@ if(NOT DEFINED JUCE_DIR AND EXISTS /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5)
 endif()
 
 # A user's machine has no MinGW runtime DLLs (libstdc++, libgcc_s, winpthread):
-# link them into every executable and DLL. -mbig-obj: JUCE's module units
-# exceed the 65535 sections of a plain COFF object file in debug builds.
-set(CMAKE_C_FLAGS_INIT   "-Wa,-mbig-obj")
-set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+# link them into every executable and DLL. (The -Wa,-mbig-obj that JUCE's big
+# module units need comes with juce::juce_recommended_config_flags.)
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

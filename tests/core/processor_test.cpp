@@ -243,8 +243,9 @@ TEST (Processor, SampleRateIndex)
 
 TEST (Processor, ProcessBlockClearsOnlyUnmatchedOutputs)
 {
+    // A host that hands over four output channels with two inputs.
     TestProcessor p;
-    p->setPlayConfigDetails (2, 4, 44100.0, 512);
+    p->setPlayConfigDetails (2, 2, 44100.0, 512);
     p->prepareToPlay (44100.0, 512);
 
     juce::AudioBuffer<float> buffer (4, 512);

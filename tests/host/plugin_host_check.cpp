@@ -225,8 +225,10 @@ private:
             report.info ("program " + juce::String (i), quoted (p.getProgramName (i)));
     }
 
-    // Save the whole bank from an edited instance, load it into a fresh one and
-    // expect the edits and the very same bytes back, as a host's project reload does.
+    // Save the whole bank from an instance with a renamed program, load it into
+    // a fresh one and expect the name and the very same bytes back, as a host's
+    // project reload does. The bank holds the programs; a parameter edit that
+    // was not stored into a program is not part of it, so none is made here.
     void checkBankTrip (juce::AudioPluginInstance& source)
     {
         const juce::String newName ("Host Check 3");   // hosts cut program names at 24 characters
@@ -243,12 +245,6 @@ private:
                 report.skip ("program rename", "the " + options.format + " host does not pass renames to the plug-in");
         }
 
-        constexpr float editedValue = 0.375f;
-        auto* param = firstParameter (source);
-
-        if (param != nullptr)
-            param->setValueNotifyingHost (editedValue);
-
         const auto saved = bankState (source);
 
         if (! report.check (saved.getSize() > 0, "bank state saved", juce::String (saved.getSize()) + " bytes"))
@@ -261,13 +257,13 @@ private:
 
         fresh->setStateInformation (saved.getData(), (int) saved.getSize());
 
+        // A host restores the selected program along with the bank.
+        if (source.getNumPrograms() > renamedProgram)
+            fresh->setCurrentProgram (source.getCurrentProgram());
+
         if (renamed)
             report.check (fresh->getProgramName (renamedProgram) == newName, "bank trip program name",
                           quoted (fresh->getProgramName (renamedProgram)));
-
-        if (auto* freshParam = firstParameter (*fresh); param != nullptr && freshParam != nullptr)
-            report.check (nearlyEqual (freshParam->getValue(), editedValue), "bank trip parameter",
-                          juce::String (freshParam->getValue(), 4) + " (expected " + juce::String (editedValue, 4) + ")");
 
         const auto reloaded = bankState (*fresh);
         report.check (reloaded == saved, "bank trip bytes",
@@ -288,11 +284,17 @@ private:
             target->setCurrentProgram (programForStateTrip);
         }
 
-        constexpr float editedValue = 0.625f;
+        // The program state is the program being edited, so an unstored edit
+        // travels with it. Expect what the plug-in kept, which a stepped
+        // parameter rounds.
         auto* param = firstParameter (*source);
+        float editedValue = 0.0f;
 
         if (param != nullptr)
-            param->setValueNotifyingHost (editedValue);
+        {
+            param->setValueNotifyingHost (0.625f);
+            editedValue = param->getValue();
+        }
 
         const auto saved = programState (*source);
 

@@ -9,6 +9,7 @@
 //
 // --expect-midi-echo: the plug-in sends the MIDI it receives straight back.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -214,22 +215,17 @@ void checkBankChunk (const Effect& fx)
         return;
 
     const auto originalName = fx.programName (3);
-    const float originalValue = fx.e->numParams > 0 ? fx.e->getParameter (fx.e, 0) : 0.0f;
 
-    // Edit the plug-in, then restore the saved bank over the edits.
+    // Rename a program, then restore the saved bank over the rename. The bank
+    // holds the programs, not unstored edits, so only the name is compared.
     char newName[kVstMaxProductStrLen] = "Entry Check";
     fx.dispatch (effSetProgram, 0, 3);
     fx.dispatch (effSetProgramName, 0, 0, newName);
     fx.dispatch (effSetProgram, 0, 0);
 
-    if (fx.e->numParams > 0)
-        fx.e->setParameter (fx.e, 0, originalValue > 0.5f ? 0.1f : 0.9f);
-
     fx.setChunk (false, bank);
 
     check (fx.programName (3) == originalName, "effSetChunk bank program name", "\"" + fx.programName (3) + "\"");
-    check (fx.e->numParams == 0 || std::abs (fx.e->getParameter (fx.e, 0) - originalValue) < 1.0e-4f,
-           "effSetChunk bank parameter");
     check (fx.chunk (false) == bank, "bank chunk round trip", "same bytes back");
 }
 
@@ -294,9 +290,11 @@ void checkProcessing (const Effect& fx, bool expectMidiEcho)
 
     fx.e->processReplacing (fx.e, ins.data(), outs.data(), blockSize);
 
+    // Only the stereo pair set up above carries audio; the plug-in may report
+    // more pins, which the host still has to supply.
     int wrong = 0;
 
-    for (int ch = 0; ch < std::min (numIn, numOut); ++ch)
+    for (int ch = 0; ch < std::min ({ numIn, numOut, 2 }); ++ch)
         for (int i = 0; i < blockSize; ++i)
             if (std::abs (outData[(size_t) ch][(size_t) i] - testSignal (ch, i)) > 1.0e-6f)
                 ++wrong;

@@ -11,7 +11,8 @@
 # which cmake/toolchains/mingw-w64-x86_64.cmake searches (TARSIVO_WIN_DEPS_DIR).
 #
 # Idempotent: when PREFIX holds a finished build made by this same script, it
-# exits at once without touching apt. FORCE=1 rebuilds.
+# exits at once without touching apt. FORCE=1 rebuilds; JOBS=N sets the
+# parallel compile jobs (default 4).
 # Needs root (or sudo) only the first time, to add a deb-src entry and install
 # the MinGW compilers.
 set -euo pipefail
@@ -68,7 +69,7 @@ if ! have_src; then
     fi
     apt_updated=""
 fi
-if [ -z "$apt_updated" ] && ! apt-cache showsrc libjpeg-turbo 2>/dev/null | grep -q '^Package:'; then
+if [ -z "$apt_updated" ] && ! apt-cache showsrc libjpeg-turbo 2>/dev/null | grep '^Package:' >/dev/null; then
     $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 
@@ -76,19 +77,20 @@ fi
 work="$prefix/.work"
 rm -rf "$work"
 mkdir -p "$work/src"
-# A version that the index lists can be missing from its pool (a mirror lagging
-# behind its security index): then the other listed versions are tried, newest
-# first.
+# A version that the index lists can be missing from its pool (seen here: the
+# security suite's newest libpng1.6 answered 404), so each listed version is
+# tried, newest first.
 fetch_source() {
     local pkg="$1" v
-    for v in "" $(apt-cache madison "$pkg" | awk -F'|' '/Sources/ { gsub(/ /, "", $2); print $2 }' | sort -r -V -u); do
-        if (cd "$work/src" && apt-get source -qq "$pkg${v:+=$v}" >"$work/fetch-$pkg.log" 2>&1); then
+    for v in $(apt-cache madison "$pkg" | awk -F'|' '/Sources/ { gsub(/ /, "", $2); print $2 }' | sort -r -V -u); do
+        if (cd "$work/src" && apt-get source -qq "$pkg=$v" >"$work/fetch-$pkg.log" 2>&1); then
             return 0
         fi
-        echo "build-deps: apt-get source $pkg${v:+=$v} failed, trying an older version" >&2
+        echo "build-deps: apt-get source $pkg=$v failed, trying an older version" >&2
         rm -rf "$work/src/$pkg"[-_]*
     done
-    cat "$work/fetch-$pkg.log" >&2
+    cat "$work/fetch-$pkg.log" >&2 2>/dev/null || true
+    echo "build-deps: no source of $pkg could be fetched" >&2
     return 1
 }
 fetch_source libjpeg-turbo

@@ -4,15 +4,18 @@
 # programs, changes its state, rolls the transport, saves the session and
 # reopens it in a new ardour7-lua process to see the state come back.
 #
-# usage: ardour-check.sh VST3_BUNDLE VST2_SO VST3_PARAMS VST2_PARAMS [PROGRAMS]
+# usage: ardour-check.sh VST3_BUNDLE VST2_SO VST3_PARAMS VST2_PARAMS [PROGRAMS] [EDITS]
 #   VST3_PARAMS / VST2_PARAMS: parameters Ardour should show for each format
 #   PROGRAMS: programs each format should list (default 128)
+#   EDITS: "state" (default) when parameter edits are part of the saved state,
+#          "program" when the state is a program bank and edits live in an
+#          edit buffer outside it
 # Set ARDOUR_CHECK_KEEP=1 to keep the work folder (sessions and logs).
 # Needs the Debian packages ardour and coreutils (timeout, stdbuf).
 set -uo pipefail
 
-if [ $# -lt 4 ] || [ $# -gt 5 ]; then
-	sed -n '7,10p' "$0" >&2
+if [ $# -lt 4 ] || [ $# -gt 6 ]; then
+	sed -n '7,12p' "$0" >&2
 	exit 2
 fi
 vst3_bundle=$(realpath -e "$1") || exit 2
@@ -20,6 +23,11 @@ vst2_so=$(realpath -e "$2") || exit 2
 vst3_params=$3
 vst2_params=$4
 programs=${5:-128}
+edits=${6:-state}
+[[ $edits == state || $edits == program ]] || { echo "EDITS must be state or program: $edits" >&2; exit 2; }
+for n in "$vst3_params" "$vst2_params" "$programs"; do
+	[[ $n =~ ^[0-9]+$ ]] || { echo "not a count: $n" >&2; exit 2; }
+done
 
 plugin_name="Mopho VST"
 script_dir=$(cd "$(dirname "$0")" && pwd)
@@ -91,7 +99,7 @@ session_step() { # session_step FORMAT create|reload PARAMS
 	local format=$1 mode=$2 log="$work/$1-$2.log"
 	local start=$SECONDS
 	timeout -k 10 "$step_timeout" stdbuf -oL -eL "$ardour_lua" "$script_dir/check-session.lua" \
-		"$mode" "$format" "$work/sessions/$format" tarsivo-check "$plugin_name" "$3" "$programs" \
+		"$mode" "$format" "$work/sessions/$format" tarsivo-check "$plugin_name" "$3" "$programs" "$edits" \
 		>"$log" 2>&1 </dev/null
 	local rc=$?
 	local before=$failed
@@ -102,18 +110,17 @@ session_step() { # session_step FORMAT create|reload PARAMS
 			"INFO "*) echo "     ${line#INFO }" ;;
 		esac
 	done < <(grep -a -E '^(PASS|FAIL|INFO) ' "$log")
-	if grep -a -q -x DONE "$log"; then
-		verdict OK "$format $mode step ran to the end"
-	else
-		verdict BAD "$format $mode step ran to the end"
-	fi
+	local finished=BAD
+	grep -a -q -x DONE "$log" && finished=OK
+	verdict $finished "$format $mode step ran to the end"
 	if [ $rc = 0 ]; then
 		verdict OK "$format $mode: ardour7-lua exited cleanly ($((SECONDS - start)) s)"
 	else
 		verdict BAD "$format $mode: ardour7-lua exited cleanly (exit $rc$([ $rc = 124 ] && echo ', timed out'))"
 	fi
 	[ "$failed" = "$before" ] || show_log "$log"
-	[ "$failed" = "$before" ]
+	# a failed check still leaves a session worth reloading
+	[ $rc = 0 ] && grep -a -q -x DONE "$log"
 }
 
 run_format() { # run_format FORMAT SCANNER PLUGIN CACHE-SUFFIX PARAMS

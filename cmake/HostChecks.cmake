@@ -1,0 +1,41 @@
+# Proof that the deliverables work in a host: the built VST3 module and VST2
+# library are loaded through JUCE's own plug-in hosting, each in its own
+# process, and the VST2 entry point is driven directly under AddressSanitizer.
+add_subdirectory("${CMAKE_SOURCE_DIR}/tests/host" "${CMAKE_BINARY_DIR}/tests/host")
+
+set(tarsivo_vst3_file "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarsivo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set(tarsivo_vst2_file "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarsivo_VST,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+# The plug-in keeps files in the user's settings folder: give every host
+# process a home of its own so no test touches the user's files.
+set(tarsivo_host_home "${CMAKE_BINARY_DIR}/host-home")
+
+# JUCE's VST3 wrapper adds a program parameter and a bypass parameter to our 443.
+add_test(NAME host_check_vst3
+    COMMAND plugin_host_check --format VST3 --file "${tarsivo_vst3_file}"
+            --expect-name "Mopho VST" --expect-params 445 --expect-programs 128)
+add_test(NAME host_check_vst2
+    COMMAND plugin_host_check --format VST --file "${tarsivo_vst2_file}"
+            --expect-name "Mopho VST" --expect-params 184 --expect-programs 128)
+set_tests_properties(host_check_vst3 host_check_vst2 PROPERTIES
+    ENVIRONMENT "HOME=${tarsivo_host_home}"
+    RUN_SERIAL TRUE)
+
+# The VST2 library again, built with AddressSanitizer, so that a struct of our
+# interface header that JUCE fills past its end is caught.
+option(TARSIVO_ASAN_HOST_CHECK "Build an ASan copy of the VST2 library for the entry-point check" ON)
+if(TARSIVO_ASAN_HOST_CHECK AND NOT TARSIVO_ASAN AND NOT MINGW)
+    include(AsanPlugin)
+endif()
+
+# A real host: Ardour, headless, loads each format on a MIDI track, runs it,
+# saves the session and reloads it in a new process with the state intact.
+# Ardour counts JUCE's bypass parameter and hides the program-change one. The
+# saved state is the preset bank; parameter edits stay in the edit buffer.
+find_program(ARDOUR_LUA ardour7-lua)
+if(ARDOUR_LUA)
+    add_test(NAME ardour_host_check
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/host/ardour/ardour-check.sh"
+                "${tarsivo_vst3_file}" "${tarsivo_vst2_file}" 444 184 128 program)
+    set_tests_properties(ardour_host_check PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
+endif()

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include "core/MidiCntrState.h"
+#include "core/SettingsFiles.h"
+#include "support/MemoryMidiPorts.h"
+
+#include <optional>
+#include <thread>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+    // Every test runs on its own empty settings folder.
+    struct TempSettingsFolder
+    {
+        explicit TempSettingsFolder (juce::File where = juce::File::createTempFile ("tarsivo-settings"))
+            : folder (where)
+        {
+            setSettingsFolderOverride (folder);
+        }
+
+        ~TempSettingsFolder()
+        {
+            setSettingsFolderOverride ({});
+            if (root != juce::File())
+                root.deleteRecursively();
+            folder.deleteRecursively();
+        }
+
+        juce::File folder;
+        juce::File root;   // an outer folder to remove as well, when the test made one
+    };
+
+    std::unique_ptr<MidiCntrState> makeEngine()
+    {
+        return std::make_unique<MidiCntrState> (std::make_unique<MemoryDeviceProvider>());
+    }
+
+    juce::String fileText (const juce::File& f)
+    {
+        auto block = readWholeFile (f);
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
+    }
+
+    juce::StringArray defaultItems()
+    {
+        juce::StringArray items { "3.0.0", "-1", "-1", "-1", "100", "0", "", "", "1" };
+        while (items.size() < 50)
+            items.add ("0");
+        return items;
+    }
+
+    template <typename Predicate>
+    bool pumpUntil (Predicate done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        return done();
+    }
+
+    void pumpPendingMessages()
+    {
+        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+    }
+
+    juce::String bankName (MidiCntrState& state, int bank)
+    {
+        return state.getSynthBank (bank)->getProgramName (0).trimEnd();
+    }
+
+    juce::String factoryName (int bank)
+    {
+        Bank_Program factory ("factory");
+        factory.loadFactoryBank (bank);
+        return factory.getProgramName (0).trimEnd();
+    }
+}
+
+//==============================================================================
+TEST (SettingsFile, FirstStartWritesTheDefaultsAndTheEndWritesEverything)
+{
+    TempSettingsFolder temp;
+    temp.folder = temp.folder.getChildFile ("not yet there");
+    setSettingsFolderOverride (temp.folder);
+
+    auto engine = makeEngine();
+    ASSERT_TRUE (getSettingsFilePath().existsAsFile());
+    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (defaultItems()));
+    EXPECT_TRUE (fileText (getSettingsFilePath()).startsWith ("^|3.0.0|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^^|0|^"));
+    EXPECT_FALSE (engine->settingsDefaulted);
+
+    engine.reset();
+
+    const auto items = parseSettingsText (fileText (getSettingsFilePath()));
+    ASSERT_EQ (items.size(), 82);
+    EXPECT_EQ (items[10], "333");
+    EXPECT_EQ (items[17], "402");
+    EXPECT_EQ (items[42], "1");
+    EXPECT_EQ (items[81], "0");
+}
+
+TEST (SettingsFile, ReadingCases)
+{
+    juce::StringArray ninety;
+    for (int i = 0; i < 90; ++i)
+        ninety.add ("i" + juce::String (i));
+    ninety.set (42, "7");
+
+    juce::StringArray channel17 = defaultItems();
+    channel17.set (42, "17");
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool defaulted;
+        std::vector<std::pair<int, juce::String>> expected;
+        int channel;
+    } cases[] =
+    {
+        { "two items",              "^|a|^^|b|^",                       true,  { { 0, "3.0.0" }, { 4, "100" } }, 1 },
+        { "under six characters",   "^|a|^",                            true,  { { 0, "3.0.0" } }, 1 },
+        { "not the format at all",  "hello world",                      true,  { { 0, "3.0.0" } }, 1 },
+        { "three items, padded",    "^|a|^^|b|^^|c|^",                  false, { { 0, "a" }, { 2, "c" }, { 3, "0" }, { 49, "0" } }, 1 },
+        { "leading junk, fragment", "junk^|a|^x^||^^|c|^tail^|frag",    false, { { 0, "a" }, { 1, "" }, { 2, "c" }, { 3, "0" } }, 1 },
+        { "90 items",               joinSettingsText (ninety),          false, { { 0, "i0" }, { 49, "i49" }, { 50, "0" } }, 7 },
+        { "item 42 of 17",          joinSettingsText (channel17),       false, { { 42, "1" } }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempSettingsFolder temp;
+        temp.folder.createDirectory();
+        getSettingsFilePath().replaceWithText (c.text, false, false, nullptr);
+
+        auto engine = makeEngine();
+        EXPECT_EQ (engine->settingsDefaulted, c.defaulted);
+        EXPECT_EQ (engine->settings.size(), 82);
+        EXPECT_EQ (engine->midiChannel.load(), c.channel);
+        for (const auto& [item, text] : c.expected)
+            EXPECT_EQ (engine->settings[item], text) << "item " << item;
+    }
+}
+
+TEST (SettingsFile, StartUpTakesTheOptionsOfTheFixture)
+{
+    TempSettingsFolder temp;
+    temp.folder.createDirectory();
+    ASSERT_TRUE (juce::File (TARSIVO_FIXTURES_DIR).getChildFile ("settings.dat").copyFileTo (getSettingsFilePath()));
+
+    auto engine = makeEngine();
+    EXPECT_EQ (engine->midiChannel.load(), 5);
+    EXPECT_TRUE (engine->sendClock.load());
+    EXPECT_TRUE (engine->thruPortToHost.load());
+    EXPECT_TRUE (engine->thruHostToPort.load());
+    EXPECT_EQ (engine->settings[6], "1191");
+    EXPECT_EQ (engine->latencyMode, 0);
+}
+
+TEST (SettingsFile, AWriteKeepsTheListWhenTheFileHasGone)
+{
+    TempSettingsFolder temp;
+    auto engine = makeEngine();
+    engine->settings.set (6, "1234");
+
+    ASSERT_TRUE (getSettingsFilePath().deleteFile());
+    EXPECT_TRUE (engine->loadOrSaveSettings (1));
+
+    EXPECT_EQ (engine->settings[6], "1234");
+    EXPECT_EQ (engine->settings.size(), 82);
+    const auto items = parseSettingsText (fileText (getSettingsFilePath()));
+    ASSERT_EQ (items.size(), 82);
+    EXPECT_EQ (items[6], "1234");
+    EXPECT_EQ (items[10], "333");
+}
+
+TEST (SettingsFile, SavesFromOtherThreadsRunOnTheMessageThread)
+{
+    TempSettingsFolder temp;
+    auto engine = makeEngine();
+    const auto before = fileText (getSettingsFilePath());
+
+    std::thread midiThread ([&] { engine->requestSettingsSave ({ { 1, "3" }, { 2, "4" } }); });
+    midiThread.join();
+
+    // Nothing was written, nor the list touched, on the other thread.
+    EXPECT_EQ (fileText (getSettingsFilePath()), before);
+    EXPECT_EQ (engine->settings[1], "-1");
+
+    ASSERT_TRUE (pumpUntil ([&] { return engine->settings[1] == "3"; }));
+    const auto items = parseSettingsText (fileText (getSettingsFilePath()));
+    EXPECT_EQ (items[1], "3");
+    EXPECT_EQ (items[2], "4");
+
+    // On the message thread the save happens at once.
+    engine->requestSettingsSave ({ { 1, "5" } });
+    EXPECT_EQ (parseSettingsText (fileText (getSettingsFilePath()))[1], "5");
+}
+
+TEST (SettingsFile, ASaveHandedOverAfterTheEngineIsGoneDoesNothing)
+{
+    TempSettingsFolder temp;
+    auto engine = makeEngine();
+
+    std::thread midiThread ([&] { engine->requestSettingsSave ({ { 1, "9" } }); });
+    midiThread.join();
+    engine.reset();
+
+    const auto atEnd = fileText (getSettingsFilePath());
+    pumpPendingMessages();
+    EXPECT_EQ (fileText (getSettingsFilePath()), atEnd);
+    EXPECT_EQ (parseSettingsText (atEnd)[1], "-1");
+}
+
+//==============================================================================
+TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
+{
+    juce::MemoryBlock image;
+    {
+        TempSettingsFolder temp;
+        auto engine = makeEngine();
+        for (int bank = 0; bank < 3; ++bank)
+            engine->getSynthBank (bank)->setProgramName (0, "From File " + juce::String::charToString ((juce::juce_wchar) ('A' + bank)));
+        image = engine->makeDataImage();
+    }
+    ASSERT_EQ (image.getSize(), 98331u);
+
+    const struct { size_t size; bool fromFile; } cases[] =
+    {
+        { 0, false }, { 1000, false }, { 1001, false }, { 98317, false },
+        { 98318, true }, { 98331, true }, { 98400, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        TempSettingsFolder temp;
+        temp.folder.createDirectory();
+
+        juce::MemoryBlock file (c.size, false);
+        file.fillWith (0xee);
+        file.copyFrom (image.getData(), 0, juce::jmin (c.size, image.getSize()));
+        ASSERT_TRUE (getDataFilePath().replaceWithData (file.getData(), file.getSize()) || c.size == 0);
+        if (c.size == 0)
+            getDataFilePath().create();
+
+        auto engine = makeEngine();
+        for (int bank = 0; bank < 3; ++bank)
+        {
+            const auto expected = c.fromFile ? "From File " + juce::String::charToString ((juce::juce_wchar) ('A' + bank))
+                                             : factoryName (bank);
+            EXPECT_EQ (bankName (*engine, bank), expected) << "bank " << bank;
+        }
+
+        if (c.fromFile)
+        {
+            // Bytes beyond the image's end are never taken into a bank.
+            EXPECT_EQ (engine->makeDataImage(), image);
+        }
+    }
+}
+
+TEST (DataFile, TheLastInstanceToCloseWritesAWholeFile)
+{
+    TempSettingsFolder temp;
+    const int othersAlive = MidiCntrState::getNumLiveInstances();
+    ASSERT_EQ (othersAlive, 0);
+
+    auto first = makeEngine();
+    auto second = makeEngine();
+    EXPECT_EQ (MidiCntrState::getNumLiveInstances(), 2);
+    first->getSynthBank (0)->setProgramName (0, "First Instance");
+    second->getSynthBank (0)->setProgramName (0, "Second Instance");
+
+    first.reset();
+    EXPECT_FALSE (getDataFilePath().exists());
+
+    second.reset();
+    const auto data = readWholeFile (getDataFilePath());
+    ASSERT_EQ (data.getSize(), 98331u);
+    EXPECT_EQ (juce::String (static_cast<const char*> (data.getData()), 14), "*Mopho  Data >");
+    EXPECT_EQ (juce::String (static_cast<const char*> (data.getData()) + 98318, 13), "< Mopho  Data");
+
+    auto third = makeEngine();
+    EXPECT_EQ (bankName (*third, 0), "Second Instance");
+}
+
+//==============================================================================
+TEST (SettingsFolder, WritesBeneathARegularFileFailAndSaySo)
+{
+    TempSettingsFolder temp;
+    temp.folder.create();
+    ASSERT_TRUE (temp.folder.existsAsFile());
+    setSettingsFolderOverride (temp.folder.getChildFile ("Ormvale"));
+
+    auto engine = makeEngine();
+    EXPECT_FALSE (engine->loadOrSaveSettings (1));
+    EXPECT_FALSE (engine->saveDataFile());
+    EXPECT_FALSE (engine->writePortSettings());
+    EXPECT_FALSE (engine->loadOrSavePortSettings (1));
+
+    // The engine runs on its defaults all the same.
+    EXPECT_EQ (engine->settings.size(), 82);
+    EXPECT_EQ (engine->settings[0], "3.0.0");
+}
+
+TEST (SettingsFolder, AFailedWriteLeavesThePreviousFileIntact)
+{
+    // A folder so deep that the files fit in the longest path the system takes
+    // but their temporary siblings do not: every write fails where a full disk
+    // or a crash would, after the target was already there.
+    TempSettingsFolder temp;
+    temp.root = temp.folder;
+    auto deep = temp.folder;
+    const int wanted = 4079;
+    while (deep.getFullPathName().length() < wanted - 220)
+        deep = deep.getChildFile (juce::String::repeatedString ("d", 200));
+    deep = deep.getChildFile (juce::String::repeatedString ("e", wanted - deep.getFullPathName().length() - 1));
+
+    if (! deep.createDirectory() || deep.getFullPathName().length() != wanted)
+        GTEST_SKIP() << "this system does not take paths that long";
+
+    temp.folder = deep;
+    setSettingsFolderOverride (deep);
+
+    const struct { juce::File file; const char* previous; } files[] =
+    {
+        { getSettingsFilePath(),     "^|previous|^^|settings|^^|file|^" },
+        { getDataFilePath(),         "previous data file" },
+        { getPortSettingsFilePath(), "Old In\x0fOld Out\x10NONE\x11" "0\x12" },
+    };
+
+    for (const auto& f : files)
+    {
+        juce::FileOutputStream out (f.file);
+        ASSERT_TRUE (out.openedOk()) << f.file.getFileName();
+        out.writeText (f.previous, false, false, nullptr);
+    }
+
+    auto engine = makeEngine();
+    EXPECT_EQ (engine->settings[1], "settings");
+    EXPECT_EQ (engine->portNames[0], "Old In");
+
+    engine->settings.set (1, "changed");
+    engine->portNames.set (0, "New In");
+    EXPECT_FALSE (engine->loadOrSaveSettings (1));
+    EXPECT_FALSE (engine->saveDataFile());
+    EXPECT_FALSE (engine->loadOrSavePortSettings (1));
+
+    engine.reset();
+
+    for (const auto& f : files)
+        EXPECT_EQ (fileText (f.file), f.previous) << f.file.getFileName();
+}
