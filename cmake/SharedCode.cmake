@@ -57,6 +57,16 @@ function(tarsivo_configure_shared_code target)
             juce::juce_recommended_config_flags
             juce::juce_recommended_warning_flags)
 
+    # Debian's JUCE compiles against the system's zlib, libjpeg and libpng but
+    # links them itself only on Linux; the Windows build links the static
+    # copies made by tools/windows/build-deps.sh.
+    if(WIN32)
+        find_package(ZLIB REQUIRED)
+        find_package(JPEG REQUIRED)
+        find_package(PNG REQUIRED)
+        target_link_libraries(${target} PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    endif()
+
     # Consumers of the library (tests, benchmarks) see JUCE's headers without
     # compiling JUCE again; the configuration macros above are already public.
     set_target_properties(${target} PROPERTIES

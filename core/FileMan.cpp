@@ -92,7 +92,10 @@ void FileMan::chooseFile (int kind, juce::Component* owner,
     const auto folder = getSettingsFolder();
     const auto start = save && defaultName.isNotEmpty() ? folder.getChildFile (defaultName) : folder;
 
-    chooser = std::make_unique<juce::FileChooser> (dialogTitle, start, wildcards.joinIntoString (";"), useNativeDialog);
+    // The owner is the dialog's parent: a system dialog is then modal to the
+    // plug-in's window, and JUCE's own dialog opens inside it.
+    chooser = std::make_unique<juce::FileChooser> (dialogTitle, start, wildcards.joinIntoString (";"),
+                                                   useNativeDialog, false, owner);
 
     const int flags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                 | juce::FileBrowserComponent::warnAboutOverwriting)

@@ -1,8 +1,10 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (posix thread model).
 #
 #   tools/windows/build-deps.sh build-win/deps
-#   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+#   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARSIVO_BUILD_TESTS=OFF \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+#
+# (Debian has no MinGW GoogleTest or Google Benchmark, hence no tests here.)
 #
 # The posix compilers are used because JUCE relies on std::thread and
 # std::mutex, which the win32 thread model of Debian's MinGW lacks.

@@ -266,11 +266,6 @@ TEST (FileKinds, TheSaveExtensionRule)
 //==============================================================================
 namespace
 {
-    bool haveDisplay()
-    {
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     template <typename Predicate>
     bool pumpUntil (Predicate done, int ms = 2000)
     {
@@ -307,9 +302,6 @@ namespace
 
 TEST (FileDialog, ASaveDialogAppliesTheExtensionRule)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-
     TempSettingsFolder temp;
     juce::Component owner;
     FileMan files;
@@ -334,9 +326,6 @@ TEST (FileDialog, ASaveDialogAppliesTheExtensionRule)
 
 TEST (FileDialog, NoCallbackOnceTheOwnerIsGone)
 {
-    if (! haveDisplay())
-        GTEST_SKIP() << "no display";
-
     TempSettingsFolder temp;
     FileMan files;
     files.useNativeDialog = false;
@@ -357,7 +346,9 @@ TEST (FileDialog, NoCallbackOnceTheOwnerIsGone)
         pumpUntil ([&] { return calls > 0; }, ownerGone ? 200 : 2000);
         EXPECT_EQ (calls, ownerGone ? 0 : 1);
         if (! ownerGone)
+        {
             EXPECT_FALSE (loaded);   // cancelled
+        }
         pumpUntil ([] { return openDialog() == nullptr; });
     }
 }

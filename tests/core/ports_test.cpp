@@ -142,7 +142,9 @@ TEST (PortFile, DamagedFilesGiveDefaultsForWhatIsMissing)
 
         // Files too short to hold a name are replaced by the names in use.
         if (c.file.getSize() <= 2)
+        {
             EXPECT_EQ (readWholeFile (getPortSettingsFilePath()), bytes ("NONE\x0fNONE\x10NONE\x11" "0\x12"));
+        }
     }
 }
 

@@ -83,6 +83,7 @@ namespace
 TEST (SettingsFile, FirstStartWritesTheDefaultsAndTheEndWritesEverything)
 {
     TempSettingsFolder temp;
+    temp.root = temp.folder;
     temp.folder = temp.folder.getChildFile ("not yet there");
     setSettingsFolderOverride (temp.folder);
 

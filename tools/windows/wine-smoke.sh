@@ -103,6 +103,7 @@ for arg in "${plugins[@]}"; do
         *)      fail "$arg: neither .vst3 nor .dll"; continue ;;
     esac
 
+    failures_before=$failures
     dump="$("$objdump" -p "$path")" || { fail "$path: objdump cannot read it"; continue; }
     if ! grep -q '^Magic.*PE32+' <<<"$dump"; then
         fail "$path: not a 64-bit Windows DLL"
@@ -112,10 +113,11 @@ for arg in "${plugins[@]}"; do
     for symbol in "${wanted[@]}"; do
         grep -qx "$symbol" <<<"$exports" || fail "$path: does not export $symbol"
     done
-    runtime="$(grep -ioE 'DLL Name: (lib[a-z0-9_+-]*|zlib1)\.dll' <<<"$dump" | sort -u || true)"
+    runtime="$(grep -ioE 'DLL Name: (lib[a-z0-9_+-]*|zlib1)\.dll' <<<"$dump" | sed 's/^DLL Name: //' | sort -u || true)"
     if [ -n "$runtime" ]; then
         fail "$path: needs MinGW runtime DLLs: $(tr '\n' ' ' <<<"$runtime")"
     fi
+    [ "$failures" -eq "$failures_before" ] || continue
     echo "wine-smoke: $(basename "$path") ($format) exports: $(tr '\n' ' ' <<<"$exports")"
     dlls+=("$(to_windows_path "$path")")
     formats+=("$format")

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 deliverables (VST3 module and VST2 library) with
+# Debian's MinGW-w64 and smoke-tests them under Wine with a Windows host of our
+# own (JUCE's plug-in hosting), headless. Installs what it needs (apt-get only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build ccache juce-modules-source
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_DIR="${TARSIVO_WIN_BUILD_DIR:-build-win}"
+DEPS_DIR="$PWD/$BUILD_DIR/deps"
+TOOLCHAIN="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake"
+JOBS="$(nproc)"
+
+JOBS="$JOBS" bash tools/windows/build-deps.sh "$DEPS_DIR"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DTARSIVO_WIN_DEPS_DIR="$DEPS_DIR"
+cmake --build "$BUILD_DIR" --parallel "$JOBS"
+
+cmake -S tests/host -B "$BUILD_DIR/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DTARSIVO_WIN_DEPS_DIR="$DEPS_DIR"
+cmake --build "$BUILD_DIR/host" --parallel "$JOBS" --target plugin_host_check
+
+host="$BUILD_DIR/host/plugin_host_check_artefacts/Release/plugin_host_check.exe"
+vst3="$BUILD_DIR/Tarsivo_artefacts/Release/VST3/Mopho VST.vst3"
+vst2="$BUILD_DIR/Tarsivo_artefacts/Release/VST/Mopho VST.dll"
+
+bash tools/windows/wine-smoke.sh -b "$BUILD_DIR" "$host" "$vst3" -- \
+    --expect-name "Mopho VST" --expect-params 445 --expect-programs 128
+bash tools/windows/wine-smoke.sh -b "$BUILD_DIR" "$host" "$vst2" -- \
+    --expect-name "Mopho VST" --expect-params 184 --expect-programs 128
+
+echo "Windows deliverables: $vst3 and $vst2"
