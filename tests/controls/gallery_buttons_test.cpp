@@ -78,7 +78,7 @@ namespace
 TEST (Gallery, ButtonsAndTopBar)
 {
     const int width = 1040;
-    const int height = 250;
+    const int height = 180;
     juce::Image gallery (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (gallery);
     g.fillAll (juce::Colour (galleryBackground));
