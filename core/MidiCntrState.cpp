@@ -112,6 +112,11 @@ void MidiCntrState::postEvent (std::uint16_t type, int channel, int index, std::
 {
     const juce::ScopedLock sl (lock);
 
+    // Every replacement of the edit buffer posts this event: the synthesizer
+    // then holds other values than the ones we sent last.
+    if (type == editBufferChanged)
+        forgetSentNrpnValue();
+
     // Only an open editor drains the queue; with nobody listening nothing
     // relies on these events.
     if (listeners.isEmpty())
@@ -198,11 +203,9 @@ void MidiCntrState::selectProgram (int bank, int slot, bool sendMidi, bool notif
     {
         if (isVst2)
         {
-            const juce::ScopedLock sl (lock);
-            const auto now = juce::Time::getMillisecondCounterHiRes();
             const int channel = midiChannel;
-            portToHost.addEvent (juce::MidiMessage::controllerEvent (channel, 32, juce::jlimit (0, 127, bank)), (int) now);
-            portToHost.addEvent (juce::MidiMessage::programChange (channel, juce::jlimit (0, 127, slot)), (int) now);
+            sendToHost (juce::MidiMessage::controllerEvent (channel, 32, juce::jlimit (0, 127, bank)));
+            sendToHost (juce::MidiMessage::programChange (channel, juce::jlimit (0, 127, slot)));
         }
         else
         {
@@ -270,7 +273,7 @@ void MidiCntrState::handleHostParameter (int index, int value)
     }
     else if (index >= HostParameterIndex::firstController && index < HostParameterIndex::firstPolyPressure)
     {
-        ports->sendController (channel, index - HostParameterIndex::firstController, value);
+        sendHostController (index - HostParameterIndex::firstController, value);
 
         if (index == HostParameterIndex::modWheel)
             postEvent (controller, channel, 1, (std::uint32_t) value);

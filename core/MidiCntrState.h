@@ -54,6 +54,10 @@ public:
     void postCommand (std::uint32_t code);
     void queueHostParameter (int index, int value);
 
+    // Hands a message to the host with the next audio block (the VST2
+    // library's way of telling the host about program selections and wheels).
+    void sendToHost (const juce::MidiMessage& message) { addToPortToHost (message); }
+
     void addListener (MidiCntrStateListener*);
     void removeListener (MidiCntrStateListener*);
     void addStateListener (stateListener*);
@@ -86,6 +90,12 @@ public:
 
     // Forgets which NRPN was sent last, so the next one goes out complete.
     void resetNrpnMemory();
+
+    // Forgets the value sent last but keeps the selected parameter: the
+    // synthesizer's value has changed without us (its own knob, a program
+    // change, a dump), so the next send of that parameter must go out even
+    // when it equals what we sent before.
+    void forgetSentNrpnValue();
 
     // A controller from the host's controller parameters, on midiChannel. The
     // NRPN controllers (6, 38, 98, 99) change the synth's NRPN selection, so
@@ -252,8 +262,7 @@ private:
     juce::MidiBuffer portToHost;
 
     // MIDI input.
-    void handleInputVst3 (const juce::MidiMessage& message);
-    void handleInputVst2 (const juce::MidiMessage& message);
+    void interpretSynthMessage (const juce::MidiMessage& message);
     void appendToSysexAssembly (const juce::MidiMessage& message);
     void applyReceivedNrpn();
     void loadSynthProgram (int bank, int slot);

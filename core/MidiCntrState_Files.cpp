@@ -81,7 +81,9 @@ bool MidiCntrState::loadOrSaveSettings (int mode)
 
     if (! path.existsAsFile())
     {
+        // A first start: the editor offers its connection help then.
         setDefaultSettings();
+        settingsDefaulted = true;
         written = writeSettingsText (path, joinSettingsText (settings));
     }
 

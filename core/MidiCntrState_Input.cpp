@@ -36,16 +36,31 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (message.getRawDataSize() <= 0)
         return;
 
-    if (isVst2)
-        handleInputVst2 (message);
-    else
-        handleInputVst3 (message);
+    // In the VST2 library, with thru on, the host takes the synth's MIDI as
+    // MIDI and the plug-in leaves it uninterpreted, except for bank select
+    // (and controller 0, which changes nothing). SysEx and the NRPN
+    // controllers never go to the host and are always interpreted.
+    if (isVst2 && thruPortToHost && ! isSysexPart (message)
+        && ! (message.isController() && isNrpnController (message.getControllerNumber())))
+    {
+        addToPortToHost (message);
+
+        const bool bankSelect = message.isController()
+                             && (message.getControllerNumber() == ccBankSelect || message.getControllerNumber() == ccBankSelectLsb);
+        if (! bankSelect)
+            return;
+    }
+
+    interpretSynthMessage (message);
 }
 
-void MidiCntrState::handleInputVst3 (const juce::MidiMessage& m)
+void MidiCntrState::interpretSynthMessage (const juce::MidiMessage& m)
 {
     const int channel = m.getChannel();
-    const bool forward = thruPortToHost;
+
+    // The VST3 module hands the host the synth's channel messages (notes as
+    // MIDI, the rest as host parameters); the VST2 library did so above.
+    const bool forward = ! isVst2 && thruPortToHost;
 
     if (m.isNoteOn())
     {
@@ -90,91 +105,24 @@ void MidiCntrState::handleInputVst3 (const juce::MidiMessage& m)
 
             case ccBankSelectLsb:
                 // Only banks A..C exist; any other selection is ignored.
-                if (value <= lastMirroredBank)
+                if (value > lastMirroredBank)
+                    break;
+
+                if (isVst2)
                 {
+                    // The edit buffer follows the synth to the other bank;
+                    // nothing is sent back.
+                    if (value != currentBank)
+                    {
+                        currentBank = value;
+                        loadSynthProgram (value, currentSlot);
+                    }
+                }
+                else
+                {
+                    // The program change that follows does the loading.
                     currentBank = value;
                     if (forward) forwardSynthMidiToHost (m);
-                }
-                break;
-
-            case ccDataMsb:  rxDataMsb = (juce::uint8) value; break;
-            case ccNrpnLsb:  rxNrpnLsb = (juce::uint8) value; break;
-            case ccNrpnMsb:  rxNrpnMsb = (juce::uint8) value; break;
-
-            case ccDataLsb:
-                rxDataLsb = (juce::uint8) value;
-                applyReceivedNrpn();
-                appendToSysexAssembly (m);
-                break;
-
-            default:
-                appendToSysexAssembly (m);
-                break;
-        }
-    }
-    else
-    {
-        appendToSysexAssembly (m);
-    }
-}
-
-void MidiCntrState::handleInputVst2 (const juce::MidiMessage& m)
-{
-    // With thru on, the host gets the synth's MIDI as MIDI and it is not
-    // interpreted, except for bank select (and controller 0, which changes
-    // nothing). SysEx and the NRPN controllers are always interpreted.
-    if (thruPortToHost && ! isSysexPart (m) && ! (m.isController() && isNrpnController (m.getControllerNumber())))
-    {
-        addToPortToHost (m);
-
-        if (! (m.isController() && (m.getControllerNumber() == ccBankSelect || m.getControllerNumber() == ccBankSelectLsb)))
-            return;
-    }
-
-    const int channel = m.getChannel();
-
-    if (m.isNoteOn())
-    {
-        postEvent (noteOn, channel, m.getNoteNumber(), m.getVelocity());
-    }
-    else if (m.isNoteOff())
-    {
-        postEvent (noteOff, channel, m.getNoteNumber(), 0);
-    }
-    else if (m.isPitchWheel())
-    {
-        postEvent (pitchBend, channel, 0, (std::uint32_t) (m.getPitchWheelValue() >> 7));
-    }
-    else if (m.isAftertouch() || m.isChannelPressure())
-    {
-    }
-    else if (m.isProgramChange())
-    {
-        const int slot = m.getProgramChangeNumber();
-        currentSlot = slot;
-        loadSynthProgram (currentBank, slot);
-    }
-    else if (m.isController())
-    {
-        const int cc = m.getControllerNumber();
-        const int value = m.getControllerValue();
-
-        switch (cc)
-        {
-            case ccBankSelect:
-                break;
-
-            case ccModWheel:
-                postEvent (controller, channel, ccModWheel, (std::uint32_t) value);
-                break;
-
-            case ccBankSelectLsb:
-                // The synth has changed bank: the edit buffer follows it, and
-                // nothing is sent back.
-                if (value <= lastMirroredBank && value != currentBank)
-                {
-                    currentBank = value;
-                    loadSynthProgram (value, currentSlot);
                 }
                 break;
 
@@ -211,7 +159,10 @@ void MidiCntrState::applyReceivedNrpn()
     {
         const int index = tables.indexForNrpn (n);
         if (index >= 0)
+        {
+            forgetSentNrpnValue();
             queueHostParameter (index, w);
+        }
         return;
     }
 

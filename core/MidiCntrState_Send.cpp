@@ -23,6 +23,13 @@ void MidiCntrState::resetNrpnMemory()
     lastNrpnLsb = 0;
 }
 
+void MidiCntrState::forgetSentNrpnValue()
+{
+    const juce::ScopedLock sl (lock);
+    lastNrpnMsb = -1;
+    lastNrpnLsb = -1;
+}
+
 void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs, double rate)
 {
     // The output sends by time stamp, so a send due earlier overtakes one

@@ -1,4 +1,5 @@
 #include "NuvrelAudioProcessor.h"
+#include "editor/NuvrelAudioProcessorEditor.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -94,12 +95,12 @@ bool NuvrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 //==============================================================================
 juce::AudioProcessorEditor* NuvrelAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new NuvrelAudioProcessorEditor (this);
 }
 
 bool NuvrelAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================

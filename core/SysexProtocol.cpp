@@ -73,7 +73,8 @@ Kind classify (const juce::uint8* b, int size) noexcept
     if (type == editBufferDumpType && size == editBufferDumpSize)
         return Kind::editBufferDump;
 
-    if (type == globalsDumpType)
+    // F0 01 27 0F, whole nibble pairs, F7: a dump of odd length has lost bytes.
+    if (type == globalsDumpType && size % 2 == 1)
         return Kind::globalsDump;
 
     return Kind::ignored;

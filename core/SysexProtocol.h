@@ -47,7 +47,7 @@ namespace SysexProtocol
         identityReply,   // F0 7E any 06 ... (a universal identity reply)
         programDump,     // 300 bytes, type 2
         editBufferDump,  // 298 bytes, type 3
-        globalsDump      // type 15: nibble pairs
+        globalsDump      // type 15: whole nibble pairs
     };
 
     // What a complete SysEx (F0 .. F7) is. A Mopho message counts only with

@@ -259,7 +259,7 @@ private:
     // The list.
     Look look;
     int listWidth = 242;
-    int listHeight = 0, componentWidth = 0;
+    int listHeight = 0;
     int scrollPosition = 0;
     int lastScrollRequest = 0;
     int firstVisibleRow = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MidiClockSender.h"
+#include "support/TestProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,8 +136,9 @@ TEST (MidiClockSender, PulsePositionsWithinBlocks)
         std::vector<std::vector<int>> perBlock;
     } cases[] =
     {
-        // 44100 Hz: 918.75 samples per pulse, rounded to 919.
-        { "44100 from 0", 44100.0, 0.0, { { 0 }, { 407 }, {}, { 302 }, {}, { 197 }, {}, { 92 } } },
+        // 44100 Hz: 918.75 samples per pulse; each pulse at the first sample
+        // at or after its place (918.75, 1837.5, 2756.25, 3675).
+        { "44100 from 0", 44100.0, 0.0, { { 0 }, { 407 }, {}, { 302 }, {}, { 197 }, {}, { 91 } } },
         // 48000 Hz: one pulse every 1000 samples; quarter note 1.0 is on the grid.
         { "48000 from 1.0", 48000.0, 1.0, { { 0 }, { 488 }, {}, { 464 } } },
         // Quarter note 0.3 is song sample 7200: the next pulse is at 8000.
@@ -160,9 +162,12 @@ TEST (MidiClockSender, PulsePositionsWithinBlocks)
     }
 }
 
-TEST (MidiClockSender, TwentyFourEvenlySpacedPulsesPerQuarterNote)
+// Pulse k belongs at quarter note k / 24 and goes out at the first sample at
+// or after that place, so the pulses keep the host's tempo exactly: 24 in
+// every quarter note, never a rounded period that drifts.
+TEST (MidiClockSender, PulsesSitOnTheHostsGrid)
 {
-    for (const double rate : { 44100.0, 48000.0 })
+    for (const int rate : { 44100, 48000 })
     {
         SCOPED_TRACE (rate);
         MidiClockSender sender;
@@ -172,10 +177,10 @@ TEST (MidiClockSender, TwentyFourEvenlySpacedPulsesPerQuarterNote)
 
         const auto perQuarter = (std::int64_t) host.samplesPerQuarter();
         const auto pulses = host.runClocks (sender, (int) (8 * perQuarter / host.block) + 1);
-        const auto spacing = std::llround (rate / 48.0);
 
-        for (size_t k = 1; k < pulses.size(); ++k)
-            ASSERT_EQ (pulses[k] - pulses[k - 1], spacing) << "pulse " << k;
+        // At 120 bpm a pulse is rate / 48 samples: pulse k at ceil (k * rate / 48).
+        for (size_t k = 0; k < pulses.size(); ++k)
+            ASSERT_EQ (pulses[k], ((std::int64_t) k * rate + 47) / 48) << "pulse " << k;
 
         for (std::int64_t quarter = 0; quarter < 8; ++quarter)
         {
@@ -183,6 +188,45 @@ TEST (MidiClockSender, TwentyFourEvenlySpacedPulsesPerQuarterNote)
             for (auto p : pulses)
                 count += (p >= quarter * perQuarter && p < (quarter + 1) * perQuarter) ? 1 : 0;
             EXPECT_EQ (count, 24) << "quarter note " << quarter;
+        }
+    }
+}
+
+// Ten minutes of blocks: every pulse still within a sample of its place. A
+// period rounded to whole samples (919 for 918.75 at 44.1 kHz) would end
+// 7200 samples, 163 ms, behind.
+TEST (MidiClockSender, NoDriftOverTenMinutes)
+{
+    const struct { double rate, bpm; int block; } cases[] =
+    {
+        { 44100.0, 120.0, 512 },
+        { 48000.0, 120.0, 512 },
+        { 44100.0, 133.0, 441 },
+        { 48000.0, 97.5, 128 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.bpm << " bpm, blocks of " << c.block);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = c.rate;
+        host.bpm = c.bpm;
+        host.block = c.block;
+        host.playing = true;
+
+        const double samplesPerPulse = c.rate * 60.0 / (c.bpm * 24.0);
+        const auto blocks = (int) (600.0 * c.rate / c.block);
+        const auto pulses = host.runClocks (sender, blocks);
+
+        const auto total = (std::int64_t) blocks * c.block;
+        EXPECT_EQ ((std::int64_t) pulses.size(), (std::int64_t) std::floor ((double) (total - 1) / samplesPerPulse) + 1);
+
+        for (size_t k = 0; k < pulses.size(); ++k)
+        {
+            const double place = (double) k * samplesPerPulse;
+            ASSERT_GE ((double) pulses[k], place - 0.01) << "pulse " << k;
+            ASSERT_LT ((double) pulses[k], place + 1.0) << "pulse " << k;
         }
     }
 }
@@ -215,8 +259,9 @@ TEST (MidiClockSender, StartOffTheSixteenthGridContinuesAtTheNextBoundary)
 {
     const struct { double rate; double startPpq; Events stopped; Events running; } cases[] =
     {
-        // Quarter note 1.25 is 3307.5 samples after 1.1: the 3308th sample.
-        { 44100.0, 1.1, { "0:FC", "0:F2 05 00" }, { "3820:FB" } },
+        // Quarter note 1.25 is 3307.5 samples after 1.1: the 3308th sample,
+        // which also takes the pulse of that place.
+        { 44100.0, 1.1, { "0:FC", "0:F2 05 00" }, { "3820:FB", "3820:F8" } },
         // Here it is exactly 3600 samples after 1.1, where a pulse falls too.
         { 48000.0, 1.1, { "0:FC", "0:F2 05 00" }, { "4112:FB", "4112:F8" } },
         { 48000.0, 3.7, { "0:FC", "0:F2 0F 00" }, { "1712:FB", "1712:F8" } },
@@ -585,4 +630,60 @@ TEST (MidiClockSender, SongPositionPointer)
             out.push_back (describe (meta.samplePosition, meta.getMessage()));
         EXPECT_EQ (out, Events { c.bytes });
     }
+}
+
+//==============================================================================
+// Through the processor: hosts vary their block lengths (and may send empty
+// blocks), and the clock must follow each block's own position. Steady
+// playing then brings the song position of the first block and pulses only.
+TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
+{
+    struct SteadyHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setTimeInSamples (sample);
+            info.setPpqPosition ((double) sample / 24000.0);
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        std::int64_t sample = 24000; // quarter note 1
+    } head;
+
+    TestProcessor p;
+    p.state().sendClock = true;
+    p->setPlayHead (&head);
+    p->setPlayConfigDetails (2, 2, 48000.0, 1024);
+    p->prepareToPlay (48000.0, 1024);
+
+    const int lengths[] = { 512, 64, 1000, 0, 3, 700, 1024, 17 };
+    std::int64_t total = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        for (const int n : lengths)
+        {
+            juce::AudioBuffer<float> audio (2, n);
+            audio.clear();
+            juce::MidiBuffer midi;
+            p->processBlock (audio, midi);
+            head.sample += n;
+            total += n;
+        }
+    }
+
+    int pulses = 0;
+    std::vector<std::string> transport;
+    for (auto& m : p.output->takeMessages())
+    {
+        if (m.isMidiClock())
+            ++pulses;
+        else
+            transport.push_back (describe (0, m));
+    }
+
+    EXPECT_EQ (transport, (std::vector<std::string> { "0:F2 04 00" }));
+    EXPECT_EQ (pulses, (int) ((total - 1) / 1000 + 1)); // one every 1000 samples from quarter note 1
 }

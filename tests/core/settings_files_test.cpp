@@ -91,7 +91,8 @@ TEST (SettingsFile, FirstStartWritesTheDefaultsAndTheEndWritesEverything)
     ASSERT_TRUE (getSettingsFilePath().existsAsFile());
     EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (defaultItems()));
     EXPECT_TRUE (fileText (getSettingsFilePath()).startsWith ("^|3.0.0|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^^|0|^"));
-    EXPECT_FALSE (engine->settingsDefaulted);
+    // A first start counts as defaulted: the editor offers its connection help.
+    EXPECT_TRUE (engine->settingsDefaulted);
 
     engine.reset();
 

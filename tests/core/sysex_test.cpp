@@ -247,6 +247,7 @@ TEST (Sysex, MessagesThatChangeNothing)
         { "never ends", without (dump, dump.size() - 1) },
         { "longer than any message of the synth", oversized },
         { "a request echoed back", { 0xf0, 0x01, 0x27, 0x0e, 0xf7 } },
+        { "globals with a byte lost", { 0xf0, 0x01, 0x27, 0x0f, 0x01, 0x02, 0x03, 0xf7 } },
         { "unknown type", { 0xf0, 0x01, 0x27, 0x04, 0xf7 } },
         { "identity reply", { 0xf0, 0x7e, 0x00, 0x06, 0x02, 0x01, 0x25, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf7 } },
         { "empty SysEx", { 0xf0, 0xf7 } },
@@ -362,12 +363,12 @@ TEST (Sysex, GlobalParameterDumps)
     for (int i = 0; i < 100; ++i)
         first100[(size_t) i] = (juce::uint8) i;
 
-    const struct { const char* name; Bytes dump; std::vector<std::pair<int, int>> changed; bool all100; } cases[] =
+    const struct { const char* name; Bytes dump; std::vector<std::pair<int, int>> changed; bool all100; bool accepted; } cases[] =
     {
-        { "two nibble pairs (9 bytes)", dumpOf ({ 0x05, 0x01, 0x0f, 0x0f }), { { 0, 0x15 }, { 1, 0xff } }, false },
-        { "a lone nibble is no pair", dumpOf ({ 0x03, 0x02, 0x07 }), { { 0, 0x23 } }, false },
-        { "no globals", dumpOf ({}), {}, false },
-        { "more than 100: only 100 are kept", dumpOf (many), {}, true },
+        { "two nibble pairs (9 bytes)", dumpOf ({ 0x05, 0x01, 0x0f, 0x0f }), { { 0, 0x15 }, { 1, 0xff } }, false, true },
+        { "no globals", dumpOf ({}), {}, false, true },
+        { "more than 100: only 100 are kept", dumpOf (many), {}, true, true },
+        { "a lone nibble: bytes were lost", dumpOf ({ 0x03, 0x02, 0x07 }), {}, false, false },
     };
 
     for (const auto& c : cases)
@@ -386,8 +387,8 @@ TEST (Sysex, GlobalParameterDumps)
         for (auto [index, value] : c.changed)
             expected[(size_t) index] = (juce::uint8) value;
         EXPECT_EQ (state.globals, c.all100 ? first100 : expected);
-        EXPECT_TRUE (state.globalsReceived.load());
-        EXPECT_EQ (describe (events.take()), Strings { "34 0 0" });
+        EXPECT_EQ (state.globalsReceived.load(), c.accepted);
+        EXPECT_EQ (describe (events.take()), c.accepted ? Strings { "34 0 0" } : Strings {});
     }
 }
 

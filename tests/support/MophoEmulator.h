@@ -50,7 +50,7 @@ public:
     enum class Corruption
     {
         statusByteInData, // one data byte has bit 7 set
-        truncated,        // bytes lost from the middle; still ends with F7
+        truncated,        // three bytes lost from the middle; still ends with F7
         missingEnd,       // the F7 never comes
         foreignManufacturer,
         foreignDevice,

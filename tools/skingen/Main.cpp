@@ -14,7 +14,8 @@ namespace
     std::vector<skingen::SkinImage> allImages()
     {
         std::vector<skingen::SkinImage> images;
-        for (auto group : { skingen::keyboardImages(), skingen::buttonImages(), skingen::labelImages(), skingen::panelImages() })
+        for (auto group : { skingen::keyboardImages(), skingen::buttonImages(), skingen::labelImages(), skingen::panelImages(),
+                            skingen::keyboardStripImages(), skingen::sequencerImages(), skingen::settingsImages() })
             images.insert (images.end(), group.begin(), group.end());
         return images;
     }

@@ -42,6 +42,9 @@ namespace skingen
     std::vector<SkinImage> buttonImages();
     std::vector<SkinImage> labelImages();
     std::vector<SkinImage> panelImages();
+    std::vector<SkinImage> keyboardStripImages();
+    std::vector<SkinImage> sequencerImages();
+    std::vector<SkinImage> settingsImages();
 
     // Keyboard strip and the four key images.
     void drawKeyboardStrip (juce::Graphics&, int width, int height);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class MidiCntrState;
+
+// The not-connected help page. MainComp creates it when the editor opens on
+// freshly defaulted settings with no globals dump received yet, adds it, sets
+// MidiCntrState::connectionCheckOpen, listens to it and makes it visible; a
+// change message asks MainComp to close (delete) it.
+//
+// The page looks for the synthesizer by itself, one timer tick at a time so
+// the message thread never waits:
+// 1. It first gives the ports in use a short time to answer the globals
+//    request the editor sent when it opened.
+// 2. Without an answer it tries every input/output pair the device provider
+//    lists (devices named "Mopho" first): it opens the pair, requests the
+//    globals and waits; an answer is confirmed by a second request on the same
+//    pair before the pair is kept.
+// 3. The scan ends when a pair is confirmed: the port file is written, and the
+//    page either shows the global settings that must be corrected (the
+//    WARNING variant) or, when none must, asks to be closed. When every pair
+//    stays silent (or no device exists) the ports in use before the scan are
+//    reopened and the page shows NOT CONNECTED with the "Host settings" link.
+// While it scans it has no size: it draws nothing and blocks no clicks.
+// Closing it (a click, or its deletion) stops the scan at once and puts back
+// the ports in use before it when no pair was confirmed. Ports chosen
+// elsewhere while a pair is under test (the MIDI page) end the scan too: that
+// choice is kept and the page asks to be closed.
+class MIDI_scan : public juce::Component,
+                  public juce::ChangeBroadcaster,
+                  public juce::Timer
+{
+public:
+    enum class Phase
+    {
+        waitingForCurrentPorts,
+        tryingPair,
+        confirmingPair,
+        found,          // a pair answered twice (or the ports in use answered)
+        notFound,       // nothing answered; the old ports are back
+        stopped         // closed, or ports chosen elsewhere, before the scan ended
+    };
+
+    static constexpr int tickMs = 50;
+    static constexpr int currentPortsWaitMs = 800;
+    static constexpr int pairWaitMs = 400;
+
+    explicit MIDI_scan (MidiCntrState* state);
+    ~MIDI_scan() override;
+
+    // One step of the scan, elapsedMs after the previous one; the timer calls it
+    // with tickMs, tests call it directly.
+    void advance (int elapsedMs);
+
+    // Stops the scan; the ports in use before it come back unless a pair was
+    // confirmed. Done by a click and by the destructor.
+    void stopScan();
+
+    Phase getPhase() const noexcept { return phase; }
+    bool isScanning() const noexcept;
+
+    // The globals that must be changed for the editor to work, as the lines of
+    // the WARNING variant (empty when all are right).
+    static juce::StringArray settingsToCorrect (const MidiCntrState& state);
+
+    // Shows one variant at its size, centred at the top of the parent: NOT
+    // CONNECTED (with the link) or WARNING with the given lines.
+    void showNotConnected();
+    void showSettingsWarning (const juce::StringArray& lines);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+    void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
+
+    MidiCntrState* midiState = nullptr;
+    bool notConnected = false;
+    juce::StringArray settingsList;
+    int panelWidth = 0, panelHeight = 0;
+    std::unique_ptr<juce::HyperlinkButton> hostSettingsLink;
+
+    static const char* supportPageUrl();
+
+private:
+    void startPairScan();
+    void tryNextPair();
+    void finishFound();
+    void finishNotFound();
+    void restoreOriginalPorts();
+    void placeInParent();
+    bool pairUnderTestWasReplaced() const;
+
+    Phase phase = Phase::waitingForCurrentPorts;
+    int phaseElapsedMs = 0;
+    bool portsChanged = false;
+    juce::String originalInputName, originalOutputName;
+    std::vector<std::pair<int, int>> pairs;   // device positions from 0 (input, output)
+    size_t nextPair = 0;
+    std::pair<int, int> pairUnderTest { -1, -1 };
+    std::pair<juce::String, juce::String> pairUnderTestNames;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_scan)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class NuvrelAudioProcessor;
+class MainComp;
+
+// The window the host opens: size limits with the design's aspect ratio, a
+// resize corner and a tooltip window; MainComp fills all of it.
+class NuvrelAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::ChangeListener
+{
+public:
+    static constexpr int designWidth = 1191;
+    static constexpr int designHeight = 700;
+    static constexpr int minWidth = 452, maxWidth = 1429;
+    static constexpr int minHeight = 150, maxHeight = 1046;
+
+    explicit NuvrelAudioProcessorEditor (NuvrelAudioProcessor* processor);
+    ~NuvrelAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    // The size the editor takes for a wanted width: within the limits and at
+    // the design's aspect ratio, so every page (the keyboard strip included)
+    // stays in view.
+    static juce::Rectangle<int> sizeForWidth (int width);
+
+    MainComp* getMainComp() const noexcept { return mainComp.get(); }
+    juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
+
+private:
+    NuvrelAudioProcessor& owner;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<MainComp> mainComp;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuvrelAudioProcessorEditor)
+};

@@ -1,0 +1,168 @@
+#include "editor/AboutPanel.h"
+#include "editor/MIDI_scan.h"
+#include "editor/MainComp.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+    void dispatchQueuedMessages()
+    {
+        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {}
+    }
+
+    juce::MouseEvent mouseAt (juce::Component& target, int x, int y)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto pos = juce::Point<float> ((float) x, (float) y);
+
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY,
+                                 &target, &target, now, pos, now, 1, false);
+    }
+
+    juce::Image paintToImage (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, true);
+        return image;
+    }
+
+    bool writePng (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    bool isDark (juce::Colour c) { return c.getBrightness() < 0.5f; }
+}
+
+TEST (AboutPanel, TextsAndImages)
+{
+    EXPECT_EQ (AboutPanel::versionText(), "Version: 3.0.0 - Dec 18, 2023");
+    EXPECT_EQ (AboutPanel::taglineText(), "For Mopho Keyboards");
+
+    AboutPanel panel (0);
+    EXPECT_EQ (panel.box, juce::Rectangle<int> (365, 100, 460, 260));
+    EXPECT_EQ (panel.boxImage.getBounds(), juce::Rectangle<int> (0, 0, 460, 260));
+    EXPECT_EQ (panel.badgeImage.getBounds(), juce::Rectangle<int> (0, 0, 389, 162));
+    EXPECT_EQ (panel.logoImage.getBounds(), juce::Rectangle<int> (0, 0, 160, 93));
+}
+
+// Dark text is written on the box where the version and the tagline go, at the
+// same pixels whatever the editor's size; a narrow editor cuts the box off.
+TEST (AboutPanel, DrawsAtFixedPixels)
+{
+    for (const int width : { 1191, 700 })
+    {
+        SCOPED_TRACE (width);
+        AboutPanel panel (0);
+        panel.setSize (width, 595);
+        const auto image = paintToImage (panel);
+
+        auto darkIn = [&image] (juce::Rectangle<int> area)
+        {
+            int n = 0;
+            for (int y = area.getY(); y < juce::jmin (area.getBottom(), image.getHeight()); ++y)
+                for (int x = area.getX(); x < juce::jmin (area.getRight(), image.getWidth()); ++x)
+                    n += isDark (image.getPixelAt (x, y)) ? 1 : 0;
+            return n;
+        };
+
+        EXPECT_GT (darkIn ({ 365 + 36, 100 + 130, 200, 30 }), 50);   // version
+        EXPECT_GT (darkIn ({ 365 + 36, 100 + 100, 200, 30 }), 50);   // tagline
+
+        // The area left of the box is only dimmed: the editor shows through.
+        EXPECT_EQ (image.getPixelAt (100, 300).getAlpha(), 0x55);
+    }
+}
+
+// A click anywhere, also outside the box, asks to close; the timer does too
+// when it was given a period, and never with period 0.
+TEST (AboutPanel, ClosesOnAClickAndOnItsPeriod)
+{
+    AboutPanel panel (0);
+    panel.setSize (1191, 700);
+    ChangeCounter closeAsked;
+    panel.addChangeListener (&closeAsked);
+    EXPECT_FALSE (panel.timerRunning);
+    EXPECT_FALSE (panel.isTimerRunning());
+
+    for (const auto pos : { juce::Point<int> (5, 5), juce::Point<int> (500, 200), juce::Point<int> (1100, 650) })
+    {
+        panel.mouseDown (mouseAt (panel, pos.x, pos.y));
+        panel.dispatchPendingMessages();
+    }
+    EXPECT_EQ (closeAsked.count, 3);
+    panel.removeChangeListener (&closeAsked);
+
+    AboutPanel timed (2000);
+    ChangeCounter expired;
+    timed.addChangeListener (&expired);
+    EXPECT_TRUE (timed.timerRunning);
+    EXPECT_TRUE (timed.isTimerRunning());
+    timed.timerCallback();
+    timed.dispatchPendingMessages();
+    EXPECT_EQ (expired.count, 1);
+    EXPECT_FALSE (timed.timerRunning);
+    EXPECT_FALSE (timed.isTimerRunning());
+    timed.removeChangeListener (&expired);
+}
+
+// Through the editor: the file menu's About opens the panel modal over the
+// whole editor; a click closes it, and with it the help page.
+TEST (AboutPanel, ClickClosesItAndTheHelpPage)
+{
+    TestProcessor tp;
+    tp.state().settingsDefaulted = true;   // settings taken from the defaults: the help page opens
+    MainComp comp (tp.processor.get());
+    comp.setSize (1012, 595);
+    ASSERT_NE (comp.midiScan, nullptr);
+
+    comp.showAboutPanel (true, 0);
+    ASSERT_NE (comp.aboutPanel, nullptr);
+    EXPECT_EQ (comp.aboutPanel->getBounds(), comp.getLocalBounds());
+    EXPECT_TRUE (comp.aboutPanel->isCurrentlyModal());
+
+    comp.aboutPanel->mouseDown (mouseAt (*comp.aboutPanel, 20, 20));
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (comp.aboutPanel, nullptr);
+    EXPECT_FALSE (comp.aboutShown);
+    EXPECT_EQ (comp.midiScan, nullptr);
+    EXPECT_FALSE (tp.state().connectionCheckOpen);
+}
+
+TEST (Gallery, AboutPanel)
+{
+    for (const int width : { 1191, 1012 })
+    {
+        TestProcessor tp;
+        tp.state().settingsDefaulted = false;
+        MainComp comp (tp.processor.get());
+        comp.setSize (width, juce::roundToInt (width * 700.0 / 1191.0));
+        comp.showAboutPanel (true, 0);
+
+        EXPECT_TRUE (writePng (paintToImage (comp), "about_panel_" + juce::String (width) + ".png"));
+        comp.showAboutPanel (false, 0);
+    }
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Opens the real editor window from the built VST3 module under a virtual X
+# server with a window manager (JUCE needs one to map its windows) and writes
+# PNGs of it at 1191 x 700 and 1012 x 595 into <build>/screenshots.
+#
+#   tests/editor/editor_screenshots.sh <build folder>
+#
+# Needs the packages xvfb and openbox; the VST3 target must be built.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:?build folder}" && pwd)"
+
+module="$(find "$build/Tarsivo_artefacts" -maxdepth 3 -type d -name 'Mopho VST.vst3' | head -n 1)"
+if [ -z "$module" ]; then
+    echo "no VST3 module under $build/Tarsivo_artefacts: build the Tarsivo_VST3 target first" >&2
+    exit 1
+fi
+
+tool_build="$build/editor-shot"
+cmake -S "$here/screenshot" -B "$tool_build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$tool_build.log" 2>&1 \
+    || { cat "$tool_build.log"; exit 1; }
+cmake --build "$tool_build" --parallel 4 >> "$tool_build.log" 2>&1 || { cat "$tool_build.log"; exit 1; }
+tool="$(find "$tool_build" -type f -name editor_window_shot -perm -u+x | head -n 1)"
+
+# A home of its own: the plug-in writes its settings there, not into the user's.
+home="$build/editor-shot-home"
+rm -rf "$home"
+mkdir -p "$home"
+
+out="$build/screenshots"
+mkdir -p "$out"
+
+HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+    openbox > /dev/null 2>&1 &
+    wm=$!
+    sleep 1
+    status=0
+    "$0" --file "$1" --out "$2" || status=$?
+    kill "$wm" 2> /dev/null || true
+    exit "$status"
+' "$tool" "$module" "$out"

@@ -1,0 +1,833 @@
+#include "controls/Check_But.h"
+#include "controls/RateSlider.h"
+#include "controls/VekBut.h"
+#include "controls/VekLabel.h"
+#include "core/SettingsFiles.h"
+#include "editor/MIDI_Setup.h"
+#include "editor/MIDI_scan.h"
+#include "editor/MainComp.h"
+#include "support/MophoEmulator.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+// Headless: pages are never on the desktop; mouse handlers get synthetic
+// events and change messages are dispatched from the message queue by hand.
+namespace
+{
+    void dispatchQueuedMessages()
+    {
+        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {}
+    }
+
+    juce::MouseEvent mouseAt (juce::Component& target, int x, int y)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto pos = juce::Point<float> ((float) x, (float) y);
+
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY,
+                                 &target, &target, now, pos, now, 1, false);
+    }
+
+    void click (juce::Component& c, int x = 1, int y = 1)
+    {
+        c.mouseDown (mouseAt (c, x, y));
+        c.mouseUp (mouseAt (c, x, y));
+    }
+
+    juce::Image paintToImage (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, true);
+        return image;
+    }
+
+    bool writePng (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    int countAmberPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += (c.getRed() > 0xc0 && c.getRed() > c.getGreen() + 0x30 && c.getBlue() < 0x60) ? 1 : 0;
+            }
+        return n;
+    }
+
+    juce::StringArray settingsOnDisk()
+    {
+        return parseSettingsText (readSettingsText (getSettingsFilePath()));
+    }
+
+    juce::StringArray portFileOnDisk()
+    {
+        return parsePortSettingsBytes (readWholeFile (getPortSettingsFilePath()));
+    }
+
+    bool isGlobalsRequest (const juce::MidiMessage& m)
+    {
+        const juce::uint8 request[] = { 0xf0, 0x01, 0x27, 0x0e, 0xf7 };
+        return m.getRawDataSize() == 5 && std::memcmp (m.getRawData(), request, 5) == 0;
+    }
+
+    int countGlobalsRequests (RecordingOutput& out)
+    {
+        int n = 0;
+        for (auto& m : out.takeMessages())
+            n += isGlobalsRequest (m) ? 1 : 0;
+        return n;
+    }
+
+    // The editor's root component on a headless processor with in-memory ports.
+    struct Editor
+    {
+        explicit Editor (std::function<void (MemoryDeviceProvider&)> declareDevices = {})
+        {
+            tp.state().settingsDefaulted = false;   // no help page
+            if (declareDevices != nullptr)
+                declareDevices (*tp.provider);
+
+            comp = std::make_unique<MainComp> (tp.processor.get());
+            comp->setSize (1191, 700);
+            dispatchQueuedMessages();
+            tp.output->take();
+        }
+
+        MIDI_Setup& openMidiPage()
+        {
+            comp->showMidiSetup (true);
+            return *comp->midiSetup;
+        }
+
+        MidiCntrState& state() { return tp.state(); }
+
+        TestProcessor tp;
+        std::unique_ptr<MainComp> comp;
+    };
+
+    // A MIDI page whose port menus are only recorded, so a click can be
+    // checked without a window.
+    struct MenuRecordingSetup : public MIDI_Setup
+    {
+        using MIDI_Setup::MIDI_Setup;
+        void showPortMenu (int code) override { shown.push_back (code); }
+        std::vector<int> shown;
+    };
+
+    std::vector<juce::String> menuTexts (const juce::PopupMenu& menu, std::vector<int>* ids = nullptr)
+    {
+        std::vector<juce::String> texts;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            texts.push_back (it.getItem().text);
+            if (ids != nullptr)
+                ids->push_back (it.getItem().itemID);
+        }
+        return texts;
+    }
+}
+
+//==============================================================================
+// Each switch, ticked and cleared, as the page's change message that MainComp
+// applies: the engine's option, its settings item in memory and on disk, and
+// a fresh globals request as a connection probe.
+TEST (MidiPage, SwitchesReachTheEngineAndTheSettingsFile)
+{
+    struct Row
+    {
+        const char* name;
+        std::unique_ptr<Check_But> MIDI_Setup::* check;
+        std::atomic<bool> MidiCntrState::* option;
+        int code;
+        int settingsItem;
+    };
+
+    const Row rows[] = {
+        { "clock",          &MIDI_Setup::clockCheck,    &MidiCntrState::sendClock,      midiSetupClock,          44 },
+        { "host -> port",   &MIDI_Setup::thruHostCheck, &MidiCntrState::thruHostToPort, midiSetupThruHostToPort, 8 },
+        { "port -> host",   &MIDI_Setup::thruPortCheck, &MidiCntrState::thruPortToHost, midiSetupThruPortToHost, 47 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Editor editor;
+        auto& page = editor.openMidiPage();
+        auto& state = editor.state();
+        auto* check = (page.*row.check).get();
+        editor.tp.output->take();
+
+        // The page opens on the engine's option.
+        EXPECT_EQ (check->checked, (state.*row.option).load());
+
+        for (const bool wanted : { ! (state.*row.option).load(), (state.*row.option).load() })
+        {
+            click (*check);
+            ASSERT_EQ (check->checked, wanted);
+            dispatchQueuedMessages();
+
+            EXPECT_EQ (page.changeCode, row.code);
+            EXPECT_EQ (page.changeValue, wanted ? 1 : 0);
+            EXPECT_EQ ((state.*row.option).load(), wanted);
+            EXPECT_EQ (state.settings[row.settingsItem], wanted ? "1" : "0");
+            EXPECT_EQ (settingsOnDisk()[row.settingsItem], wanted ? "1" : "0");
+            EXPECT_EQ (countGlobalsRequests (*editor.tp.output), 1);
+        }
+    }
+}
+
+// The latency block: the rate name and delay of the host's rate index, a
+// moved slider reaching the engine's delay table and the settings file, the
+// latency mode carried back unchanged.
+TEST (MidiPage, LatencyDelayReachesTheEngineAndTheSettingsFile)
+{
+    Editor editor;
+    auto& state = editor.state();
+    state.rateIndex = 3;
+    state.latencyMode = 100;
+    state.delayTable[3] = 7;
+
+    auto& sync = *editor.openMidiPage().syncBlock;
+    EXPECT_EQ (sync.rateLabel->text, "96000 Hz");
+    EXPECT_EQ (sync.delaySlider->value, 7);
+
+    sync.delaySlider->setValue (12);
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (sync.delays[3], 12);
+    EXPECT_EQ (state.delayTable[3], 12);
+    EXPECT_EQ (state.latencyMode, 100);
+    EXPECT_EQ (state.settings[14], "12");     // the delay of rate index 3
+    EXPECT_EQ (state.settings[17], "100");    // the latency mode
+
+    // OK saves: the file holds the same.
+    editor.comp->midiSetup->okButton->notifyListeners();
+    dispatchQueuedMessages();
+    EXPECT_EQ (editor.comp->midiSetup, nullptr);
+    EXPECT_EQ (settingsOnDisk()[14], "12");
+    EXPECT_EQ (settingsOnDisk()[17], "100");
+}
+
+TEST (MidiSync, ShowsTheStoredDelayQuietlyAndClampsIt)
+{
+    MIDI_Sync sync;
+
+    struct Row { int rateIndex; juce::Array<int> delays; int shown; const char* name; };
+    const Row rows[] = {
+        { 0, { 5, 0, 0, 0, 0, 0, 0 },    5,    "44100 Hz" },
+        { 1, { 0, 2000, 0, 0, 0, 0, 0 }, 1000, "48000 Hz" },
+        { 2, { 0, 0, -4, 0, 0, 0, 0 },   0,    "88200 Hz" },
+        { 4, { 0, 0, 0, 0, 9, 0, 0 },    9,    "176400 Hz" },
+        { 5, { 0, 0, 0, 0, 0, 3, 0 },    3,    "192000 Hz" },
+        { 9, { 1, 1, 1, 1, 1, 1, 1 },    0,    "" },
+    };
+
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+    sync.addChangeListener (&counter);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.rateIndex);
+        sync.setValues (0, row.rateIndex, row.delays);
+        EXPECT_EQ (sync.rateLabel->text, row.name);
+        EXPECT_EQ (sync.delaySlider->value, row.shown);
+    }
+
+    sync.dispatchPendingMessages();
+    EXPECT_EQ (counter.count, 0);
+
+    // A slider change stores the delay of the shown rate and tells the owner.
+    sync.setValues (0, 1, { 0, 0, 0, 0, 0, 0, 0 });
+    sync.delaySlider->setValue (40);
+    dispatchQueuedMessages();
+    EXPECT_EQ (sync.delays, juce::Array<int> ({ 0, 40, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (counter.count, 1);
+
+    sync.removeChangeListener (&counter);
+}
+
+//==============================================================================
+// The port menus offer what the device provider reports; a choice opens that
+// device through the engine, the lamp shows whether it opened, and the names
+// go into the port file when the page closes.
+TEST (MidiPage, PortMenusComeFromTheDeviceProviderAndOpenTheChoice)
+{
+    Editor editor ([] (MemoryDeviceProvider& p)
+    {
+        p.addInput ("USB Keys", "in-usb");
+        p.addInput ("Mopho Keyboard", "in-mopho");
+        p.addOutput ("Mopho Keyboard", "out-mopho");
+        p.addOutput ("Broken Out", "out-broken");
+        p.failing.add ("out-broken");
+    });
+
+    auto& page = editor.openMidiPage();
+    auto& state = editor.state();
+
+    std::vector<int> ids;
+    EXPECT_EQ (menuTexts (page.buildPortMenu (midiSetupInputPort), &ids),
+               (std::vector<juce::String> { "NONE", "USB Keys", "Mopho Keyboard" }));
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (menuTexts (page.buildPortMenu (midiSetupOutputPort)),
+               (std::vector<juce::String> { "NONE", "Mopho Keyboard", "Broken Out" }));
+
+    // The second device: code 300 with value 2.
+    page.applyPortChoice (midiSetupInputPort, 3);
+    EXPECT_EQ (page.changeCode, (int) midiSetupInputPort);
+    EXPECT_EQ (page.changeValue, 2);
+    dispatchQueuedMessages();
+    EXPECT_EQ (editor.tp.provider->log->openInputs, juce::StringArray ("in-mopho"));
+    EXPECT_EQ (page.selectedInput, 2);
+    EXPECT_TRUE (page.inputOpen);
+
+    page.applyPortChoice (midiSetupOutputPort, 2);
+    dispatchQueuedMessages();
+    EXPECT_EQ (editor.tp.provider->log->openOutputs, juce::StringArray ("out-mopho"));
+    EXPECT_TRUE (page.outputOpen);
+
+    // A device that fails to open shows on display with its lamp dark.
+    page.applyPortChoice (midiSetupOutputPort, 3);
+    dispatchQueuedMessages();
+    EXPECT_EQ (page.selectedOutput, 2);
+    EXPECT_FALSE (page.outputOpen);
+    EXPECT_FALSE (state.ports->isOutputOpen());
+
+    // A dismissed menu changes nothing.
+    page.changeCode = 0;
+    page.applyPortChoice (midiSetupOutputPort, 0);
+    dispatchQueuedMessages();
+    EXPECT_EQ (page.changeCode, 0);
+    EXPECT_EQ (page.selectedOutput, 2);
+
+    page.applyPortChoice (midiSetupOutputPort, 2);
+    dispatchQueuedMessages();
+    page.okButton->notifyListeners();
+    dispatchQueuedMessages();
+    const auto names = portFileOnDisk();
+    EXPECT_EQ (names[0], "Mopho Keyboard");
+    EXPECT_EQ (names[1], "Mopho Keyboard");
+}
+
+// On a machine without MIDI devices both menus hold only "NONE", and the page
+// says beside each port that no device is connected.
+TEST (MidiPage, NoDeviceOffersOnlyNoneAndSaysSo)
+{
+    Editor bare;
+    auto& page = bare.openMidiPage();
+
+    EXPECT_EQ (page.inputNames, juce::StringArray ("NONE"));
+    EXPECT_EQ (page.outputNames, juce::StringArray ("NONE"));
+    EXPECT_TRUE (page.hasNoInputDevice());
+    EXPECT_TRUE (page.hasNoOutputDevice());
+
+    const auto inputNote = juce::Rectangle<int> (160, 62, 230, 16);
+    const auto outputNote = juce::Rectangle<int> (160, 112, 230, 16);
+    const auto without = paintToImage (page);
+    EXPECT_GT (countAmberPixels (without, inputNote), 20);
+    EXPECT_GT (countAmberPixels (without, outputNote), 20);
+
+    Editor equipped ([] (MemoryDeviceProvider& p)
+    {
+        p.addInput ("USB Keys", "in-usb");
+        p.addOutput ("USB Keys", "out-usb");
+    });
+    const auto with = paintToImage (equipped.openMidiPage());
+    EXPECT_EQ (countAmberPixels (with, inputNote), 0);
+    EXPECT_EQ (countAmberPixels (with, outputNote), 0);
+}
+
+// Only the boxes open a menu: x 61..349, the input box for 80 < y < 104 and
+// the output box for 131 <= y <= 153.
+TEST (MidiPage, ClicksOpenThePortMenuOfTheirBox)
+{
+    Editor editor;
+    MenuRecordingSetup page (&editor.state());
+    page.layoutPage (1191, 700);
+
+    struct Row { int x, y; std::vector<int> menus; };
+    const Row rows[] = {
+        { 60, 90, {} },  { 350, 90, {} },  { 200, 80, {} },  { 200, 104, {} },
+        { 61, 81, { 300 } },  { 349, 103, { 300 } },
+        { 200, 130, {} },  { 200, 154, {} },  { 200, 131, { 302 } },  { 200, 153, { 302 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.x) + ", " + juce::String (row.y));
+        page.shown.clear();
+        page.mouseDown (mouseAt (page, row.x, row.y));
+        EXPECT_EQ (page.shown, row.menus);
+    }
+}
+
+TEST (MidiPage, SysexSizeChoiceIsShownKeptAndSendsNoChangeMessage)
+{
+    Editor editor;
+    auto& page = editor.openMidiPage();
+    EXPECT_EQ (page.sysexSizeLabel->text, "256");
+    EXPECT_EQ (menuTexts (page.buildSysexSizeMenu()), (std::vector<juce::String> { "256", "SySex Size" }));
+
+    page.changeCode = 0;
+    page.applySysexSizeChoice (2);
+    dispatchQueuedMessages();
+    EXPECT_EQ (page.sysexSizeLabel->text, "SySex Size");
+    EXPECT_EQ (editor.state().ports->sysexSizeChoice, 1);
+    EXPECT_EQ (page.changeCode, 0);
+    ASSERT_NE (editor.comp->midiSetup, nullptr);
+
+    page.applySysexSizeChoice (0);   // dismissed
+    EXPECT_EQ (page.sysexSizeLabel->text, "SySex Size");
+
+    // Written with the port settings when the page closes.
+    editor.comp->showMidiSetup (false);
+    EXPECT_EQ (portFileOnDisk()[3], "1");
+}
+
+//==============================================================================
+// The not-connected help page and its port scan.
+namespace
+{
+    // Devices behind the port seam where one input and one output lead to the
+    // emulated synth and every other device is a silent in-memory port.
+    struct WiredProvider final : public MidiDeviceProvider
+    {
+        WiredProvider (MophoEmulator& e) : emulator (e) {}
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
+        {
+            return isInput ? inputs : outputs;
+        }
+
+        // Every open is logged (the in-memory devices log themselves).
+        std::unique_ptr<MidiInputPort> openInput (const juce::String& id, juce::MidiInputCallback* cb) override
+        {
+            if (id != synthInput)
+                return std::make_unique<MemoryInput> (id, cb, log);
+
+            log->inputOpens.add (id);
+            return emulator.createInput (*cb);
+        }
+
+        std::unique_ptr<MidiOutputSink> openOutput (const juce::String& id) override
+        {
+            if (id != synthOutput)
+                return std::make_unique<RecordingOutput> (id, log);
+
+            log->outputOpens.add (id);
+            return emulator.createOutput();
+        }
+
+        MophoEmulator& emulator;
+        juce::Array<juce::MidiDeviceInfo> inputs, outputs;
+        juce::String synthInput, synthOutput;
+        std::shared_ptr<MemoryPortLog> log = std::make_shared<MemoryPortLog>();
+    };
+
+    // A processor on a fresh settings folder whose synth sits behind the
+    // second input and the second output (neither named after it).
+    struct ScanRig
+    {
+        explicit ScanRig (bool synthPresent = true, bool anyDevices = true)
+            : folder (juce::File::createTempFile ("tarsivo-scan"))
+        {
+            folder.createDirectory();
+            setSettingsFolderOverride (folder);
+
+            // The synth's globals as the editor needs them.
+            emulator.setGlobal (4, 0);
+            emulator.setGlobal (5, 0);
+            emulator.setGlobal (6, 1);
+            emulator.setGlobal (8, 0);
+
+            auto p = std::make_unique<WiredProvider> (emulator);
+            provider = p.get();
+
+            if (anyDevices)
+            {
+                provider->inputs.add ({ "USB Keys", "in-keys" });
+                provider->inputs.add ({ "MIDI Interface 2", "in-2" });
+                provider->outputs.add ({ "USB Keys", "out-keys" });
+                provider->outputs.add ({ "MIDI Interface 2", "out-2" });
+            }
+
+            if (synthPresent)
+            {
+                provider->synthInput = "in-2";
+                provider->synthOutput = "out-2";
+            }
+
+            processor = std::make_unique<NuvrelAudioProcessor> (std::move (p), false);
+        }
+
+        ~ScanRig()
+        {
+            processor.reset();
+            setSettingsFolderOverride ({});
+            folder.deleteRecursively();
+        }
+
+        MidiCntrState& state() { return processor->midiState; }
+
+        // Steps the scan as its timer would, letting the synth answer each
+        // request before the next step; false if it never ended.
+        bool runToEnd (MIDI_scan& scan)
+        {
+            for (int i = 0; i < 100 && scan.isScanning(); ++i)
+            {
+                emulator.waitUntilIdle();
+                scan.advance (MIDI_scan::pairWaitMs);
+            }
+            return ! scan.isScanning();
+        }
+
+        juce::File folder;
+        MophoEmulator emulator;
+        WiredProvider* provider = nullptr;
+        std::unique_ptr<NuvrelAudioProcessor> processor;
+    };
+
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+}
+
+// The synth answers only on the second pair of each list: the scan walks the
+// pairs, keeps the one that answered twice, remembers it in the settings and
+// the port file, and, with the synth's globals as needed, asks to be closed.
+TEST (HelpPage, ScanFindsTheSynthKeepsThePairAndAsksToClose)
+{
+    ScanRig rig;
+    auto& state = rig.state();
+    state.connectionCheckOpen = true;
+
+    MIDI_scan scan (&state);
+    scan.stopTimer();   // stepped by hand
+    ChangeCounter closeAsked;
+    scan.addChangeListener (&closeAsked);
+
+    ASSERT_TRUE (rig.runToEnd (scan));
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (scan.getPhase(), MIDI_scan::Phase::found);
+    EXPECT_EQ (closeAsked.count, 1);
+    EXPECT_EQ (scan.getWidth(), 0);   // never showed anything
+    EXPECT_TRUE (state.ports->isInputOpen());
+    EXPECT_TRUE (state.ports->isOutputOpen());
+    EXPECT_EQ (state.ports->selectedInput, 1);
+    EXPECT_EQ (state.ports->selectedOutput, 1);
+
+    // Every pair before it was tried once.
+    EXPECT_EQ (rig.provider->log->outputOpens,
+               juce::StringArray ({ "out-keys", "out-2", "out-keys", "out-2" }));
+
+    EXPECT_EQ (state.settings[1], "1");
+    EXPECT_EQ (state.settings[2], "1");
+    EXPECT_EQ (settingsOnDisk()[1], "1");
+    EXPECT_EQ (portFileOnDisk()[0], "MIDI Interface 2");
+    EXPECT_EQ (portFileOnDisk()[1], "MIDI Interface 2");
+
+    scan.removeChangeListener (&closeAsked);
+}
+
+// The synth found, but its globals stop the editor from working: the page
+// shows the lines to correct, 20 pixels a line plus 50, and stays.
+TEST (HelpPage, WrongSynthGlobalsShowTheSettingsToCorrect)
+{
+    ScanRig rig;
+    rig.emulator.setGlobal (4, 1);   // parameters sent as CC
+    rig.emulator.setGlobal (8, 1);   // MIDI out set to thru
+    rig.state().connectionCheckOpen = true;
+
+    juce::Component parent;
+    parent.setSize (1191, 700);
+    MIDI_scan scan (&rig.state());
+    scan.stopTimer();
+    parent.addAndMakeVisible (scan);
+    ChangeCounter closeAsked;
+    scan.addChangeListener (&closeAsked);
+
+    ASSERT_TRUE (rig.runToEnd (scan));
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (closeAsked.count, 0);
+    EXPECT_FALSE (scan.notConnected);
+    EXPECT_EQ (scan.settingsList, juce::StringArray ({ "- Parameter send = NRPN", "- MIDI Out select = OUT." }));
+    EXPECT_EQ (scan.panelHeight, 90);
+    EXPECT_EQ (scan.getHeight(), 90);
+    EXPECT_FALSE (scan.hostSettingsLink->isVisible());
+    EXPECT_EQ (scan.getX(), (1191 - scan.getWidth()) / 2);
+
+    scan.removeChangeListener (&closeAsked);
+}
+
+TEST (HelpPage, SettingsToCorrectNameEachWrongGlobal)
+{
+    TestProcessor tp;
+    auto& g = tp.state().globals;
+
+    g[4] = 0; g[5] = 0; g[6] = 1; g[8] = 0;
+    EXPECT_TRUE (MIDI_scan::settingsToCorrect (tp.state()).isEmpty());
+
+    g[4] = 2; g[5] = 3; g[6] = 0; g[8] = 1;
+    EXPECT_EQ (MIDI_scan::settingsToCorrect (tp.state()),
+               juce::StringArray ({ "- MIDI Controller Send/Receive = ON", "- Parameter send = NRPN",
+                                    "- Parameter Receive = ALL", "- MIDI Out select = OUT." }));
+}
+
+// Nothing answers: every pair is tried, the ports of before the scan (none
+// here, and a saved name of an absent device) come back, and the page shows
+// NOT CONNECTED with the link. A machine without devices ends there at once.
+TEST (HelpPage, SilenceEndsNotConnectedWithThePortsOfBefore)
+{
+    for (const bool anyDevices : { true, false })
+    {
+        SCOPED_TRACE (anyDevices ? "silent devices" : "no devices");
+        ScanRig rig (false, anyDevices);
+        auto& state = rig.state();
+        state.portNames.set (1, "Away Interface");
+
+        juce::Component parent;
+        parent.setSize (1012, 595);
+        MIDI_scan scan (&state);
+        scan.stopTimer();
+        parent.addAndMakeVisible (scan);
+
+        scan.advance (MIDI_scan::tickMs);
+        if (anyDevices)
+        {
+            EXPECT_TRUE (scan.isScanning());
+        }
+
+        ASSERT_TRUE (rig.runToEnd (scan));
+        EXPECT_EQ (scan.getPhase(), MIDI_scan::Phase::notFound);
+        EXPECT_TRUE (scan.notConnected);
+        EXPECT_TRUE (scan.hostSettingsLink->isVisible());
+        EXPECT_GT (scan.getHeight(), 0);
+        EXPECT_EQ (rig.provider->log->outputOpens.size(), anyDevices ? 4 : 0);
+
+        EXPECT_FALSE (state.ports->isInputOpen());
+        EXPECT_FALSE (state.ports->isOutputOpen());
+        EXPECT_EQ (state.portNames[0], "NONE");
+        EXPECT_EQ (state.portNames[1], "Away Interface");
+    }
+}
+
+// A click (or the page's deletion) in the middle of the scan stops it at once
+// and puts the ports of before back; the page then asks to be closed.
+TEST (HelpPage, ClosingStopsTheScanAndPutsThePortsBack)
+{
+    for (const bool byClick : { true, false })
+    {
+        SCOPED_TRACE (byClick ? "click" : "deleted");
+        ScanRig rig (false);
+        auto& state = rig.state();
+
+        auto scan = std::make_unique<MIDI_scan> (&state);
+        EXPECT_TRUE (scan->isTimerRunning());
+        scan->advance (MIDI_scan::tickMs);
+        ASSERT_EQ (scan->getPhase(), MIDI_scan::Phase::tryingPair);
+        ASSERT_TRUE (state.ports->isOutputOpen());
+
+        ChangeCounter closeAsked;
+        scan->addChangeListener (&closeAsked);
+
+        if (byClick)
+        {
+            scan->mouseDown (mouseAt (*scan, 0, 0));
+            EXPECT_FALSE (scan->isTimerRunning());
+            EXPECT_EQ (scan->getPhase(), MIDI_scan::Phase::stopped);
+
+            // Later ticks do nothing.
+            scan->advance (MIDI_scan::pairWaitMs);
+            EXPECT_EQ (scan->getPhase(), MIDI_scan::Phase::stopped);
+            dispatchQueuedMessages();
+            EXPECT_EQ (closeAsked.count, 1);
+            scan->removeChangeListener (&closeAsked);
+        }
+        else
+        {
+            scan->removeChangeListener (&closeAsked);
+        }
+
+        const int opensSoFar = rig.provider->log->outputOpens.size();
+        scan.reset();
+
+        EXPECT_FALSE (state.ports->isInputOpen());
+        EXPECT_FALSE (state.ports->isOutputOpen());
+        EXPECT_EQ (state.portNames[0], "NONE");
+        EXPECT_EQ (state.portNames[1], "NONE");
+        EXPECT_EQ (rig.provider->log->outputOpens.size(), opensSoFar);
+    }
+}
+
+// Ports chosen on the MIDI page while a pair is under test end the scan:
+// the choice is kept, and the page asks to be closed.
+TEST (HelpPage, PortsChosenElsewhereEndTheScanAndStay)
+{
+    ScanRig rig (false);
+    auto& state = rig.state();
+
+    MIDI_scan scan (&state);
+    scan.stopTimer();
+    ChangeCounter closeAsked;
+    scan.addChangeListener (&closeAsked);
+
+    scan.advance (MIDI_scan::tickMs);
+    ASSERT_EQ (scan.getPhase(), MIDI_scan::Phase::tryingPair);
+
+    state.selectOutputPort (2);
+    scan.advance (MIDI_scan::tickMs);
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (scan.getPhase(), MIDI_scan::Phase::stopped);
+    EXPECT_EQ (closeAsked.count, 1);
+    scan.removeChangeListener (&closeAsked);
+
+    const auto opens = rig.provider->log->outputOpens.size();
+    scan.stopScan();
+    EXPECT_EQ (state.portNames[1], "MIDI Interface 2");
+    EXPECT_EQ (state.ports->selectedOutput, 1);
+    EXPECT_EQ (rig.provider->log->outputOpens.size(), opens);
+}
+
+// Ports already in use that answer: no pair is tried.
+TEST (HelpPage, PortsInUseThatAnswerNeedNoScan)
+{
+    ScanRig rig;
+    auto& state = rig.state();
+    state.selectInputPort (2);
+    state.selectOutputPort (2);
+    rig.provider->log->outputOpens.clear();
+
+    MIDI_scan scan (&state);
+    scan.stopTimer();
+    ChangeCounter closeAsked;
+    scan.addChangeListener (&closeAsked);
+
+    rig.emulator.waitUntilIdle();
+    scan.advance (MIDI_scan::tickMs);
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (scan.getPhase(), MIDI_scan::Phase::found);
+    EXPECT_EQ (closeAsked.count, 1);
+    EXPECT_TRUE (rig.provider->log->outputOpens.isEmpty());
+    scan.removeChangeListener (&closeAsked);
+}
+
+// Through the editor: on a first start the help page opens, scans without
+// showing anything, and closes once the synth is found.
+TEST (HelpPage, FirstStartOpensItAndAFoundSynthClosesIt)
+{
+    ScanRig rig;
+    auto& state = rig.state();
+    state.settingsDefaulted = true;   // settings taken from the defaults at this start
+
+    MainComp comp (rig.processor.get());
+    comp.setSize (1191, 700);
+    ASSERT_NE (comp.midiScan, nullptr);
+    EXPECT_TRUE (state.connectionCheckOpen);
+    comp.midiScan->stopTimer();
+
+    ASSERT_TRUE (rig.runToEnd (*comp.midiScan));
+    dispatchQueuedMessages();
+
+    EXPECT_EQ (comp.midiScan, nullptr);
+    EXPECT_FALSE (state.connectionCheckOpen);
+    EXPECT_TRUE (state.globalsReceived);
+}
+
+TEST (HelpPage, DrawsNothingUntilItHasSomethingToSay)
+{
+    TestProcessor tp;
+    MIDI_scan scan (&tp.state());
+    scan.stopTimer();
+
+    EXPECT_EQ (scan.getBounds(), juce::Rectangle<int>());
+
+    // Even at a size, neither variant chosen draws nothing.
+    scan.setSize (300, 100);
+    scan.panelWidth = 300;
+    scan.panelHeight = 100;
+    const auto image = paintToImage (scan);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+}
+
+//==============================================================================
+// Pictures for a person to look at: the MIDI page over the editor at the
+// design size and at 1012 x 595, and both variants of the help page.
+TEST (Gallery, MidiPageAndHelpPage)
+{
+    for (const int width : { 1191, 1012 })
+    {
+        Editor editor ([] (MemoryDeviceProvider& p)
+        {
+            p.addInput ("Mopho Keyboard", "in-mopho");
+            p.addOutput ("Mopho Keyboard", "out-mopho");
+        });
+        editor.comp->setSize (width, juce::roundToInt (width * 700.0 / 1191.0));
+        auto& page = editor.openMidiPage();
+        page.applyPortChoice (midiSetupInputPort, 2);
+        dispatchQueuedMessages();
+        page.applyPortChoice (midiSetupOutputPort, 2);
+        dispatchQueuedMessages();
+        editor.state().postEvent (globalsReceived, 0, 0, 0);
+        editor.comp->handleUpdateNowIfNeeded();
+
+        EXPECT_TRUE (writePng (paintToImage (*editor.comp), "midi_page_" + juce::String (width) + ".png"));
+    }
+
+    {
+        Editor bare;
+        bare.openMidiPage();
+        EXPECT_TRUE (writePng (paintToImage (*bare.comp), "midi_page_no_devices.png"));
+    }
+
+    for (const bool notConnected : { true, false })
+    {
+        Editor editor;
+        MIDI_scan scan (&editor.state());
+        scan.stopTimer();
+        editor.comp->addAndMakeVisible (scan);
+
+        if (notConnected)
+            scan.showNotConnected();
+        else
+            scan.showSettingsWarning ({ "- MIDI Controller Send/Receive = ON", "- Parameter send = NRPN",
+                                        "- Parameter Receive = ALL", "- MIDI Out select = OUT." });
+
+        EXPECT_TRUE (writePng (paintToImage (*editor.comp),
+                               notConnected ? "help_page_not_connected.png" : "help_page_warning.png"));
+        editor.comp->removeChildComponent (&scan);
+    }
+}

@@ -1,0 +1,471 @@
+#include "controls/AppBar.h"
+#include "controls/KeyBrd.h"
+#include "controls/MsgCont.h"
+#include "controls/SwitchLED.h"
+#include "controls/VekBut.h"
+#include "controls/WinMovCan.h"
+#include "core/ProgramRecord.h"
+#include "editor/AboutPanel.h"
+#include "editor/EditorPanel.h"
+#include "editor/FlashPanel.h"
+#include "editor/MIDI_Setup.h"
+#include "editor/MIDI_scan.h"
+#include "editor/MainComp.h"
+#include "editor/SeqPanel.h"
+#include "librarian/BankComp.h"
+#include "librarian/Lib_Manager_Win.h"
+#include "librarian/WriteSnd.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+    struct Shell
+    {
+        explicit Shell (bool freshSettings = false)
+        {
+            tp.state().settingsDefaulted = freshSettings;
+            comp = std::make_unique<MainComp> (tp.processor.get());
+        }
+
+        void drain() { comp->triggerAsyncUpdate(); comp->handleUpdateNowIfNeeded(); }
+        MidiCntrState& state() { return tp.state(); }
+
+        TestProcessor tp;
+        std::unique_ptr<MainComp> comp;
+    };
+
+    // A panel that was closed is out of the editor at once, and gone after the
+    // next drain (it may have been closed from its own button).
+    void expectRetired (Shell& shell, juce::Component::SafePointer<juce::Component> panel)
+    {
+        ASSERT_NE (panel.getComponent(), nullptr);
+        EXPECT_FALSE (panel->isVisible());
+        EXPECT_EQ (panel->getParentComponent(), nullptr);
+        EXPECT_FALSE (panel->isCurrentlyModal (false));
+
+        shell.drain();
+        EXPECT_EQ (panel.getComponent(), nullptr);
+    }
+
+    bool hasChild (MainComp& c, juce::Component* child)
+    {
+        return child != nullptr && c.getIndexOfChildComponent (child) >= 0;
+    }
+}
+
+//==============================================================================
+// Every panel that opens and closes, opened and closed twice: its pointer and
+// flag follow, and nothing of the first opening is left behind.
+TEST (MainCompPanels, EachOpensAndClosesTwice)
+{
+    struct Panel
+    {
+        const char* name;
+        std::function<void (MainComp&)> open, close;
+        std::function<juce::Component* (MainComp&)> get;
+        std::function<bool (MainComp&)> flag;
+        bool modal;
+        bool reopenReplaces = false;
+    };
+
+    const std::vector<Panel> panels = {
+        { "write dialog",
+          [] (MainComp& c) { c.showWriteDialog (true); }, [] (MainComp& c) { c.showWriteDialog (false); },
+          [] (MainComp& c) -> juce::Component* { return c.writeDialog.get(); },
+          [] (MainComp& c) { return c.writeDialogShown; }, false },
+        { "MIDI page",
+          [] (MainComp& c) { c.showMidiSetup (true); }, [] (MainComp& c) { c.showMidiSetup (false); },
+          [] (MainComp& c) -> juce::Component* { return c.midiSetup.get(); },
+          [] (MainComp& c) { return c.midiPageShown; }, false },
+        { "help page",
+          [] (MainComp& c) { c.showMidiScan (true); }, [] (MainComp& c) { c.showMidiScan (false); },
+          [] (MainComp& c) -> juce::Component* { return c.midiScan.get(); },
+          [] (MainComp& c) { return c.getState().connectionCheckOpen; }, false },
+        { "about panel",
+          [] (MainComp& c) { c.showAboutPanel (true, 0); }, [] (MainComp& c) { c.showAboutPanel (false, 0); },
+          [] (MainComp& c) -> juce::Component* { return c.aboutPanel.get(); },
+          [] (MainComp& c) { return c.aboutShown; }, true },
+        { "message box",
+          [] (MainComp& c) { c.showMessageBox ("Hello"); }, [] (MainComp& c) { c.closeMessageBox(); },
+          [] (MainComp& c) -> juce::Component* { return c.messageBox.get(); },
+          [] (MainComp& c) { return c.messageBoxShown; }, true, true },
+    };
+
+    for (const auto& panel : panels)
+    {
+        SCOPED_TRACE (panel.name);
+        Shell shell;
+        auto& c = *shell.comp;
+
+        for (int round = 0; round < 2; ++round)
+        {
+            panel.open (c);
+            auto* shown = panel.get (c);
+            ASSERT_NE (shown, nullptr);
+            EXPECT_TRUE (panel.flag (c));
+            EXPECT_TRUE (hasChild (c, shown));
+            EXPECT_TRUE (shown->isVisible());
+            EXPECT_EQ (shown->isCurrentlyModal (false), panel.modal);
+
+            // Opening what is open keeps the one panel (a new message replaces the old).
+            panel.open (c);
+
+            if (panel.reopenReplaces)
+            {
+                expectRetired (shell, shown);
+                shown = panel.get (c);
+            }
+            else
+            {
+                EXPECT_EQ (panel.get (c), shown);
+            }
+
+            panel.close (c);
+            EXPECT_EQ (panel.get (c), nullptr);
+            EXPECT_FALSE (panel.flag (c));
+            expectRetired (shell, shown);
+
+            // Closing what is closed does nothing.
+            panel.close (c);
+            EXPECT_EQ (panel.get (c), nullptr);
+        }
+    }
+}
+
+TEST (MainCompPanels, PanelsThatStayBuiltOpenAndCloseTwice)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+    auto* bankPage = c.bankPage.get();
+    auto* popUp = c.flashPanel.get();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        c.showPanel (panelBankPage, true);
+        EXPECT_TRUE (c.bankPageShown);
+        EXPECT_TRUE (bankPage->isVisible());
+        c.showPanel (panelBankPage, false);
+        EXPECT_FALSE (c.bankPageShown);
+        EXPECT_FALSE (bankPage->isVisible());
+        EXPECT_EQ (bankPage->getBounds(), juce::Rectangle<int> (0, 23, 10, 10));
+
+        c.showFlashSection (102);
+        EXPECT_TRUE (popUp->isVisible());
+        c.closeFlashSection();
+        EXPECT_FALSE (popUp->isVisible());
+    }
+
+    EXPECT_EQ (c.bankPage.get(), bankPage);
+    EXPECT_EQ (c.flashPanel.get(), popUp);
+}
+
+TEST (MainCompPanels, BankPageShowsTheCurrentBankAndSlot)
+{
+    Shell shell;
+    shell.state().currentBank = 2;
+    shell.state().currentSlot = 40;
+    shell.state().useLoadedData = true;
+
+    shell.comp->buttonPressed (topBarBank);
+    auto& grid = *shell.comp->bankPage->grid;
+    EXPECT_EQ (grid.viewMode, 0);
+    EXPECT_EQ (grid.viewValue, 2);
+    EXPECT_EQ (grid.selectedRow, 40);
+    EXPECT_TRUE (shell.comp->bankPage->useLoadedDataSwitch->isOn);
+}
+
+//==============================================================================
+TEST (MainCompPanels, PanelsClosedFromTheirOwnButtonsOutliveTheClick)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+
+    c.showMessageBox ("Saved");
+    juce::Component::SafePointer<juce::Component> box (c.messageBox.get());
+    auto* ok = c.messageBox->okButton.get();
+    EXPECT_TRUE (ok->notifyListeners());   // the button was not deleted under its own click
+    EXPECT_FALSE (c.messageBoxShown);
+    EXPECT_EQ (c.messageBox, nullptr);
+    expectRetired (shell, box);
+
+    c.showWriteDialog (true);
+    juce::Component::SafePointer<juce::Component> dialog (c.writeDialog.get());
+    auto* cancel = c.writeDialog->cancelButton.get();
+    EXPECT_TRUE (cancel->notifyListeners());
+    EXPECT_FALSE (c.writeDialogShown);
+    EXPECT_EQ (c.writeDialog, nullptr);
+    expectRetired (shell, dialog);
+
+    c.showAboutPanel (true, 0);
+    juce::Component::SafePointer<juce::Component> about (c.aboutPanel.get());
+    c.aboutPanel->sendChangeMessage();
+    c.aboutPanel->dispatchPendingMessages();
+    EXPECT_FALSE (c.aboutShown);
+    EXPECT_EQ (c.aboutPanel, nullptr);
+    expectRetired (shell, about);
+}
+
+TEST (MainCompPanels, SecondMessageBoxReplacesTheFirst)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+
+    c.showMessageBox ("first");
+    juce::Component::SafePointer<juce::Component> first (c.messageBox.get());
+    c.showMessageBox ("second");
+
+    ASSERT_NE (c.messageBox, nullptr);
+    EXPECT_NE (c.messageBox.get(), first.getComponent());
+    EXPECT_EQ (c.messageBox->textLabel->getText(), "second");
+    EXPECT_TRUE (c.messageBox->isCurrentlyModal (false));
+    EXPECT_TRUE (c.messageBoxShown);
+    expectRetired (shell, first);
+
+    // Its OK (1211) and the hidden CANCEL (1213) both close it.
+    c.buttonPressed (MsgCont::cancelId);
+    EXPECT_EQ (c.messageBox, nullptr);
+}
+
+//==============================================================================
+TEST (MainCompPanels, AboutPanelClosesOnItsMessageUnlessTheWriteDialogIsOpen)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+
+    c.showAboutPanel (true, 0);
+    EXPECT_EQ (c.aboutPanel->getBounds(), c.getLocalBounds());
+    c.showWriteDialog (true);
+
+    c.aboutPanel->sendChangeMessage();
+    c.aboutPanel->dispatchPendingMessages();
+    EXPECT_TRUE (c.aboutShown);
+    ASSERT_NE (c.aboutPanel, nullptr);
+
+    c.showWriteDialog (false);
+    c.aboutPanel->sendChangeMessage();
+    c.aboutPanel->dispatchPendingMessages();
+    EXPECT_FALSE (c.aboutShown);
+}
+
+TEST (MainCompPanels, ClosingTheAboutPanelClosesTheHelpPageToo)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+
+    c.showMidiScan (true);
+    c.showAboutPanel (true, 0);
+    c.showAboutPanel (false, 0);
+
+    EXPECT_FALSE (shell.state().connectionCheckOpen);
+    EXPECT_EQ (c.midiScan, nullptr);
+}
+
+TEST (MainCompPanels, HelpPageOpensOnAFirstRunUnlessItWasLeftOpen)
+{
+    TestProcessor tp;
+    tp.state().settingsDefaulted = true;
+    tp.state().globalsReceived = false;
+
+    auto first = std::make_unique<MainComp> (tp.processor.get());
+    ASSERT_NE (first->midiScan, nullptr);
+    EXPECT_TRUE (first->midiScan->isVisible());
+    EXPECT_TRUE (tp.state().connectionCheckOpen);
+
+    // Closed with the page open: the flag outlives the editor, and the next
+    // editor only clears it.
+    first.reset();
+    EXPECT_TRUE (tp.state().connectionCheckOpen);
+
+    MainComp second (tp.processor.get());
+    EXPECT_EQ (second.midiScan, nullptr);
+    EXPECT_FALSE (tp.state().connectionCheckOpen);
+
+    // Its click closes it; a message from a page already closed is ignored.
+    second.showMidiScan (true);
+    auto* page = second.midiScan.get();
+    page->sendChangeMessage();
+    page->dispatchPendingMessages();
+    EXPECT_EQ (second.midiScan, nullptr);
+    EXPECT_FALSE (tp.state().connectionCheckOpen);
+}
+
+//==============================================================================
+TEST (MainCompPanels, WhileTheWriteDialogIsOpenThePanelSwitchActsOnNothingElse)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+    c.showPanel (panelWriteDialog, true);
+    ASSERT_TRUE (c.writeDialogShown);
+
+    c.showPanel (panelBankPage, true);
+    c.showPanel (panelMidiSetup, true);
+    c.showPanel (panelAbout, true);
+    EXPECT_FALSE (c.bankPageShown);
+    EXPECT_FALSE (c.midiPageShown);
+    EXPECT_FALSE (c.aboutShown);
+
+    c.showPanel (panelWriteDialog, false);
+    EXPECT_FALSE (c.writeDialogShown);
+    c.showPanel (panelMidiSetup, true);
+    EXPECT_TRUE (c.midiPageShown);
+}
+
+TEST (MainCompPanels, MidiPageOkSavesAndClosesButStaysOpenUnderTheWriteDialog)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+    auto settingsFile = shell.tp.folder.getChildFile ("rovalink.dat");
+
+    c.showMidiSetup (true);
+    c.showWriteDialog (true);
+    settingsFile.deleteFile();
+
+    c.applyMidiSetupChange (midiSetupOk, 0);
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    EXPECT_TRUE (c.midiPageShown);
+    EXPECT_NE (c.midiSetup, nullptr);
+
+    c.showWriteDialog (false);
+    c.applyMidiSetupChange (midiSetupOk, 0);
+    EXPECT_FALSE (c.midiPageShown);
+    EXPECT_EQ (c.midiSetup, nullptr);
+}
+
+TEST (MainCompPanels, MidiPageOpensWithTheEngineState)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+    shell.state().sendClock = true;
+    shell.state().thruPortToHost = true;
+
+    c.showMidiSetup (true);
+    auto& page = *c.midiSetup;
+    EXPECT_EQ (page.getBounds(), juce::Rectangle<int> (0, 23, c.getWidth(), c.getHeight()));
+    EXPECT_EQ (page.selectedOutput, shell.state().ports->selectedOutput + 1);
+    EXPECT_EQ (page.outputOpen, shell.state().ports->isOutputOpen());
+
+    // It asks for the globals: its status reads OFF-LINE until they come.
+    shell.drain();
+    EXPECT_EQ (page.statusLabel->text, "OFF-LINE");
+    shell.state().postEvent (globalsReceived, 0, 0, 0);
+    shell.drain();
+    EXPECT_EQ (page.statusLabel->text, "DSI:  MOPHO KBD ON-LINE");
+
+    // The latency block's message hands its table to the engine.
+    page.syncBlock->latencyMode = 3;
+    page.syncBlock->delays = { 1, 2, 3, 4, 5, 6, 7 };
+    page.syncBlock->sendChangeMessage();
+    page.syncBlock->dispatchPendingMessages();
+    EXPECT_EQ (shell.state().latencyMode, 3);
+    EXPECT_EQ (shell.state().delayTable[4], 5);
+}
+
+//==============================================================================
+TEST (MainCompPanels, WriteDialogOpensOnTheCurrentProgram)
+{
+    Shell shell;
+    shell.state().currentBank = 1;
+    shell.state().currentSlot = 5;
+    shell.tp.presets().setEditByte (programCategoryOffset, 8);
+
+    shell.comp->buttonPressed (topBarWrite);
+    auto& dialog = *shell.comp->writeDialog;
+    EXPECT_EQ (dialog.grid->viewValue, 1);
+    EXPECT_EQ (dialog.grid->selectedRow, 5);
+    EXPECT_EQ (dialog.getDestinationBank(), 1);
+    EXPECT_EQ (dialog.getDestinationSlot(), 5);
+    EXPECT_EQ (dialog.getDestinationCategory(), 8);
+    EXPECT_EQ (dialog.getDestinationName(), shell.tp.presets().getEditBufferName());
+}
+
+TEST (MainCompPanels, WriteStoresTheProgramInTheMirrorAndOnTheSynth)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+    shell.state().currentBank = 2;
+    shell.state().currentSlot = 10;
+    shell.tp.presets().setEditByte (3, 77);
+    shell.tp.presets().setEditByte (programCategoryOffset, 4);
+    shell.tp.output->take();
+
+    c.showWriteDialog (true);
+    ASSERT_NE (c.writeDialog, nullptr);
+    c.writeDialog->setDestinationName ("Lead One");
+    juce::Component::SafePointer<juce::Component> dialog (c.writeDialog.get());
+
+    c.writeDialog->writeButton->notifyListeners();
+
+    auto& mirror = *shell.state().getSynthBank (2);
+    const auto written = mirror.getProgram (10);
+    ASSERT_EQ (written.size(), programRecordSize);
+    EXPECT_EQ (written[3], 77);
+    EXPECT_EQ (written[programCategoryOffset], 4);
+    EXPECT_EQ (mirror.getProgramName (10).trimEnd(), "Lead One");
+
+    // The synth gets the same program as a dump for that bank and slot.
+    const auto sent = shell.tp.output->takeMessages();
+    ASSERT_EQ (sent.size(), 1u);
+    ASSERT_EQ (sent[0].getRawDataSize(), programDumpSize);
+    std::array<juce::uint8, programDumpSize> expected {};
+    ProgramRecord record {};
+    std::copy (written.begin(), written.end(), record.begin());
+    makeProgramDumpBytes (2, 10, record.data(), record.size(), expected.data());
+    EXPECT_TRUE (std::equal (expected.begin(), expected.end(), sent[0].getRawData()));
+
+    // The edit buffer carries the new name, and the dialog is closed.
+    EXPECT_EQ (shell.tp.presets().getEditBufferName().trimEnd(), "Lead One");
+    EXPECT_FALSE (c.writeDialogShown);
+    expectRetired (shell, dialog);
+}
+
+//==============================================================================
+TEST (MainCompPanels, LibraryWindowIsBuiltOnceThenHiddenAndShown)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+
+    c.appBar->libraryButton->sendChangeMessage();
+    c.appBar->libraryButton->dispatchPendingMessages();
+    ASSERT_NE (c.libraryWindow, nullptr);
+    auto* window = c.libraryWindow.get();
+    auto* titleBar = window->getContent()->titleBar.get();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_EQ (window->getContent()->getWidth(), 1000);
+    EXPECT_EQ (window->getContent()->getHeight(), 620);
+
+    // Its close glyph hides it; a tool from another source is ignored.
+    WinMovCan stranger;
+    c.winToolClicked (&stranger, WinMovCan::closeTool);
+    EXPECT_TRUE (window->isVisible());
+    titleBar->notifyListeners (WinMovCan::closeTool);
+    EXPECT_FALSE (window->isVisible());
+
+    c.openLibraryWindow();
+    EXPECT_EQ (c.libraryWindow.get(), window);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (titleBar->listeners.size(), 1);
+}
+
+TEST (MainCompPanels, EventsForClosedPanelsAreIgnored)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+
+    c.closeMessageBox();
+    shell.state().transferActive = true;
+    VekBut foreign ("CANCEL", 999, VekButStyle::grey);
+    c.vekButChanged (&foreign);
+    EXPECT_TRUE (shell.state().transferActive);
+
+    shell.state().postEvent (globalChanged, 0, 0, 3);
+    shell.state().postEvent (bankReceiveProgress, 0, 0, 3);
+    shell.drain();
+    EXPECT_EQ (c.midiSetup, nullptr);
+    EXPECT_EQ (c.progressBar, nullptr);
+}

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include "controls/ProgBar.h"
+#include "controls/VekBut.h"
+#include "editor/MainComp.h"
+#include "support/MophoEmulator.h"
+#include "support/TestProcessor.h"
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+    ProgramRecord makeRecord (int seed)
+    {
+        ProgramRecord record {};
+        for (int i = 0; i < programRecordSize; ++i)
+            record[(size_t) i] = (juce::uint8) ((seed * 17 + i * 5 + 3) & 0x7f);
+        writeProgramName (record.data(), "Seed " + juce::String (seed));
+        return record;
+    }
+
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    void pumpFor (int ms)
+    {
+        pumpUntil ([] { return false; }, ms);
+    }
+}
+
+//==============================================================================
+// The editor wired to an emulated synth through the plug-in's own ports.
+class TransfersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        emu.connect (*state().ports, state());
+        main = std::make_unique<MainComp> (p.processor.get());
+
+        ASSERT_TRUE (emu.waitUntilIdle());
+        pumpFor (20);
+        emu.clearReceived();
+        requestsBefore = emu.getNumRequests();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+    }
+
+    MidiCntrState& state() { return p.state(); }
+
+    ProgramRecord mirrorProgram (int bank, int slot)
+    {
+        ProgramRecord record;
+        state().getSynthBank (bank)->copyProgramTo (slot, record);
+        return record;
+    }
+
+    void fillMirror (int bank, int seedBase)
+    {
+        for (int s = 0; s < programsPerBank; ++s)
+            state().getSynthBank (bank)->writeProgram (s, makeRecord (seedBase + s));
+    }
+
+    // The program requests the synth heard since the test began.
+    std::vector<MophoEmulator::Request> programRequests()
+    {
+        std::vector<MophoEmulator::Request> out;
+        const auto all = emu.getRequests();
+        for (size_t i = (size_t) requestsBefore; i < all.size(); ++i)
+            if (all[i].type == 5)
+                out.push_back (all[i]);
+        return out;
+    }
+
+    void pressCancel()
+    {
+        ASSERT_NE (main->progressBar, nullptr);
+        main->progressBar->cancelButton->notifyListeners();
+    }
+
+    void expectTransferEnded()
+    {
+        EXPECT_EQ (main->progressBar, nullptr);
+        EXPECT_FALSE (state().transferActive.load());
+        EXPECT_FALSE (state().bankReceive.load());
+        EXPECT_EQ (state().transferMode.load(), (int) transferNone);
+        EXPECT_FALSE (main->transmitTimer.isTimerRunning());
+    }
+
+    MophoEmulator emu;
+    TestProcessor p { false, false };
+    std::unique_ptr<MainComp> main;
+    int requestsBefore = 0;
+};
+
+//==============================================================================
+// Receiving.
+
+TEST_F (TransfersTest, ReceivingABankFillsItsMirrorAndTheDoneEventClosesTheBar)
+{
+    const auto a = mirrorProgram (0, 40), c = mirrorProgram (2, 40);
+
+    main->applyTransferMenu (2);
+
+    ASSERT_NE (main->progressBar, nullptr);
+    EXPECT_TRUE (main->progressBar->isCurrentlyModal (false));
+    EXPECT_TRUE (state().transferActive.load());
+    EXPECT_TRUE (state().bankReceive.load());
+    EXPECT_EQ (state().transferMode.load(), (int) transferReceiveBank);
+
+    ASSERT_TRUE (pumpUntil ([&] { return main->progressBar == nullptr; }));
+    expectTransferEnded();
+
+    for (int s = 0; s < programsPerBank; ++s)
+        ASSERT_EQ (mirrorProgram (1, s), emu.getProgram (1, s)) << "slot " << s;
+    EXPECT_EQ (mirrorProgram (0, 40), a);
+    EXPECT_EQ (mirrorProgram (2, 40), c);
+
+    const auto requests = programRequests();
+    ASSERT_EQ (requests.size(), 128u);
+    for (int s = 0; s < programsPerBank; ++s)
+    {
+        EXPECT_EQ (requests[(size_t) s].bank, 1);
+        EXPECT_EQ (requests[(size_t) s].slot, s);
+    }
+}
+
+TEST_F (TransfersTest, ReceivingAllBanksGoesFromBankAToBankC)
+{
+    main->applyTransferMenu (200);
+    EXPECT_EQ (state().transferMode.load(), (int) transferReceiveAllBanks);
+
+    ASSERT_TRUE (pumpUntil ([&] { return main->progressBar == nullptr; }));
+    expectTransferEnded();
+
+    const auto requests = programRequests();
+    ASSERT_EQ (requests.size(), 3u * 128u);
+    for (int i = 0; i < 3 * programsPerBank; ++i)
+    {
+        ASSERT_EQ (requests[(size_t) i].bank, i / programsPerBank) << i;
+        ASSERT_EQ (requests[(size_t) i].slot, i % programsPerBank) << i;
+    }
+
+    for (int b = 0; b < 3; ++b)
+        for (int s = 0; s < programsPerBank; ++s)
+            ASSERT_EQ (mirrorProgram (b, s), emu.getProgram (b, s)) << b << ":" << s;
+}
+
+TEST_F (TransfersTest, AStalledReceiveShowsWhereItIsAndCancelEndsItAtOnce)
+{
+    // Bank A and 17 programs of bank B arrive, then the synth falls silent.
+    emu.stopAnsweringAfter (128 + 17);
+    main->applyTransferMenu (200);
+
+    ASSERT_TRUE (pumpUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "B:17"; }));
+    ASSERT_TRUE (emu.waitUntilIdle());
+    pumpFor (20);
+
+    EXPECT_EQ (main->progressBar->text, "B:17");
+    EXPECT_EQ (main->progressBar->value, 16);
+    EXPECT_EQ (main->progressBar->bar->getWidth(), 48);
+    EXPECT_TRUE (state().transferActive.load()) << "bank A alone does not end a receive of all banks";
+
+    pressCancel();
+    expectTransferEnded();
+
+    // A dump that comes late is an ordinary one: it loads, and asks for nothing.
+    const auto heard = emu.getNumRequests();
+    emu.sendProgramDump (2, 50);
+    ASSERT_TRUE (pumpUntil ([&] { return state().currentBank == 2 && state().currentSlot == 50; }));
+    ASSERT_TRUE (emu.waitUntilIdle());
+    pumpFor (20);
+
+    EXPECT_EQ (emu.getNumRequests(), heard);
+    EXPECT_EQ (main->progressBar, nullptr);
+    EXPECT_EQ (mirrorProgram (2, 50), emu.getProgram (2, 50));
+}
+
+//==============================================================================
+// Transmitting.
+
+TEST_F (TransfersTest, TransmittingABankSendsEachProgramToItsOwnSlotOnePerTick)
+{
+    fillMirror (1, 1000);
+    const auto synthA = emu.getProgram (0, 9), synthC = emu.getProgram (2, 9);
+
+    main->applyTransferMenu (101);
+
+    ASSERT_NE (main->progressBar, nullptr);
+    EXPECT_TRUE (main->progressBar->isCurrentlyModal (false));
+    EXPECT_TRUE (state().transferActive.load());
+    EXPECT_FALSE (state().bankReceive.load()) << "dumps from the synth meanwhile are ordinary ones";
+    EXPECT_EQ (state().transferMode.load(), MainComp::transferTransmitBank);
+
+    // Paced: a tick no faster than a program dump takes on the MIDI wire.
+    EXPECT_TRUE (main->transmitTimer.isTimerRunning());
+    EXPECT_EQ (main->transmitTimer.getTimerInterval(), MainComp::defaultTransmitIntervalMs);
+    EXPECT_GT (main->transmitTimer.getTimerInterval(), MophoEmulator::wireMs (programDumpSize));
+
+    ASSERT_TRUE (emu.waitUntilIdle());
+    EXPECT_TRUE (emu.getReceived().empty());
+
+    for (int s = 0; s < programsPerBank; ++s)
+    {
+        ASSERT_TRUE (main->transmitNextProgram());
+        ASSERT_NE (main->progressBar, nullptr);
+        EXPECT_EQ (main->progressBar->text, "B:" + juce::String (s + 1));
+
+        if (s < 3)
+        {
+            ASSERT_TRUE (emu.waitUntilIdle());
+            EXPECT_EQ (emu.getReceived().size(), (size_t) s + 1);
+        }
+    }
+
+    EXPECT_NE (main->progressBar, nullptr) << "the bar stays while the last dump is on its way";
+    EXPECT_FALSE (main->transmitNextProgram());
+    expectTransferEnded();
+
+    ASSERT_TRUE (emu.waitUntilIdle());
+    const auto received = emu.getReceived();
+    ASSERT_EQ (received.size(), 128u);
+    for (int s = 0; s < programsPerBank; ++s)
+    {
+        const auto& dump = received[(size_t) s];
+        ASSERT_EQ (dump.size(), (size_t) programDumpSize);
+        EXPECT_EQ (dump[4], 1);
+        EXPECT_EQ (dump[5], s);
+        ASSERT_EQ (emu.getProgram (1, s), mirrorProgram (1, s)) << "slot " << s;
+    }
+
+    EXPECT_EQ (emu.getProgram (0, 9), synthA);
+    EXPECT_EQ (emu.getProgram (2, 9), synthC);
+}
+
+TEST_F (TransfersTest, TransmittingAllBanksRunsOnItsTimerToTheEnd)
+{
+    fillMirror (0, 2000);
+    fillMirror (1, 3000);
+    fillMirror (2, 4000);
+    main->transmitIntervalMs = 1;
+
+    main->applyTransferMenu (300);
+    EXPECT_EQ (state().transferMode.load(), MainComp::transferTransmitAllBanks);
+
+    ASSERT_TRUE (pumpUntil ([&] { return main->progressBar == nullptr; }));
+    expectTransferEnded();
+    ASSERT_TRUE (emu.waitUntilIdle());
+
+    const auto received = emu.getReceived();
+    ASSERT_EQ (received.size(), 3u * 128u);
+    for (int i = 0; i < 3 * programsPerBank; ++i)
+    {
+        ASSERT_EQ (received[(size_t) i][4], i / programsPerBank) << i;
+        ASSERT_EQ (received[(size_t) i][5], i % programsPerBank) << i;
+    }
+
+    for (int b = 0; b < 3; ++b)
+        for (int s = 0; s < programsPerBank; ++s)
+            ASSERT_EQ (emu.getProgram (b, s), mirrorProgram (b, s)) << b << ":" << s;
+}
+
+TEST_F (TransfersTest, CancelStopsATransmitAtOnce)
+{
+    fillMirror (0, 5000);
+    const auto lastBefore = emu.getProgram (0, 127);
+    main->transmitIntervalMs = 1;
+
+    main->applyTransferMenu (100);
+    ASSERT_TRUE (pumpUntil ([&] { return emu.getReceived().size() >= 5; }));
+
+    pressCancel();
+    expectTransferEnded();
+
+    ASSERT_TRUE (emu.waitUntilIdle());
+    const auto sent = emu.getReceived().size();
+    EXPECT_LT (sent, 128u);
+
+    pumpFor (100);
+    EXPECT_FALSE (main->transmitNextProgram());
+    ASSERT_TRUE (emu.waitUntilIdle());
+
+    EXPECT_EQ (emu.getReceived().size(), sent);
+    EXPECT_EQ (emu.getProgram (0, 127), lastBefore);
+}
+
+TEST_F (TransfersTest, ClosingTheEditorStopsATransmit)
+{
+    fillMirror (2, 6000);
+    main->transmitIntervalMs = 1;
+
+    main->applyTransferMenu (102);
+    ASSERT_TRUE (pumpUntil ([&] { return emu.getReceived().size() >= 3; }));
+
+    main.reset();
+    ASSERT_TRUE (emu.waitUntilIdle());
+    const auto sent = emu.getReceived().size();
+
+    pumpFor (100);
+    ASSERT_TRUE (emu.waitUntilIdle());
+    EXPECT_EQ (emu.getReceived().size(), sent);
+
+    // The next editor starts with no transfer.
+    main = std::make_unique<MainComp> (p.processor.get());
+    EXPECT_FALSE (state().transferActive.load());
+}
+
+//==============================================================================
+// Sending the edit buffer.
+
+TEST_F (TransfersTest, SendMenuPutsTheEditBufferIntoTheSynth)
+{
+    const auto edit = makeRecord (77);
+    state().programBank->setEditBufferRecord (edit);
+    state().drainEvents();
+
+    main->applySendMenu (1);
+    ASSERT_TRUE (emu.waitUntilIdle());
+
+    EXPECT_EQ (emu.getEditBuffer(), edit);
+    EXPECT_EQ (state().programBank->getEditBufferRecord(), edit);
+
+    const auto preset = makeRecord (78);
+    state().programBank->writeProgram (5, preset);
+    state().currentProgram = 5;
+
+    main->applySendMenu (2);
+    ASSERT_TRUE (emu.waitUntilIdle());
+
+    EXPECT_EQ (state().programBank->getEditBufferRecord(), preset);
+    EXPECT_EQ (emu.getEditBuffer(), preset);
+
+    // Each also reloads every view.
+    int refreshes = 0;
+    for (auto e : state().drainEvents())
+        refreshes += ModelEvents::typeOf (e) == editBufferChanged ? 1 : 0;
+    EXPECT_EQ (refreshes, 2);
+
+    const auto received = emu.getReceived();
+    ASSERT_EQ (received.size(), 2u);
+    EXPECT_EQ (received[0].size(), (size_t) editBufferDumpSize);
+}
