@@ -262,6 +262,26 @@ void EditorPanel::mouseDown (const juce::MouseEvent& e)
 
 void EditorPanel::paint (juce::Graphics& g)
 {
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
+    const int h = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
+
+    if (backgroundCache.getWidth() != w || backgroundCache.getHeight() != h
+        || cachedScale != scale || cachedPixelScale != pixelScale)
+    {
+        backgroundCache = juce::Image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+        juce::Graphics cache (backgroundCache);
+        cache.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintBackground (cache);
+        cachedScale = scale;
+        cachedPixelScale = pixelScale;
+    }
+
+    g.drawImage (backgroundCache, 0, 0, getWidth(), getHeight(), 0, 0, w, h);
+}
+
+void EditorPanel::paintBackground (juce::Graphics& g)
+{
     const auto s = [this] (int v) { return (float) v * scale; };
     const auto si = [this] (int v) { return (int) ((float) v * scale); };
 

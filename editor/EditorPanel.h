@@ -69,8 +69,15 @@ public:
 
 private:
     void buildLayout();
+    void paintBackground (juce::Graphics& g);
     void requestSection (int section);
     Envel* graph (int index) const noexcept;
+
+    // The page behind the controls changes only with its size and scale; it is
+    // drawn once into this picture, because painting it under 115 opaque
+    // controls (whose areas the clip leaves out) costs far more than a copy.
+    juce::Image backgroundCache;
+    float cachedScale = 0.0f, cachedPixelScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPanel)
 };

@@ -332,7 +332,10 @@ void VekCont::paint (juce::Graphics& g)
 
             g.setFont (arialFont (12.0f * scale));
             g.setColour (juce::Colour (0xffb6fffd));
-            text (valueText, 4, 0, W, 20, juce::Justification::centred);
+
+            // The value keeps clear of the arrow: centred in the window left of
+            // it, and a text too long for a narrow field is squeezed, not cut.
+            g.drawFittedText (valueText, s (2), 0, s (W - 16), s (20), juce::Justification::centred, 1, 0.7f);
             g.setColour (juce::Colours::white);
             text (caption, 0, 10, W, H, juce::Justification::centred);
             break;

@@ -2,9 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 #include "controls/ControlListeners.h"
+#include "VekGrid.h"
 
 class NuvrelAudioProcessor;
 class MidiCntrState;
@@ -22,66 +25,64 @@ enum BankCompCommand : int
     bankCommandTransferMenu = 891
 };
 
-// The codes the grid leaves in lastEvent before its change message.
-enum VekGridEvent : int
-{
-    gridCategoryMenu = 88,
-    gridProgramMenu = 90,
-    gridRowSelected = 91
-};
-
-// The program grid of the bank page and the write dialog: the slots of one
-// synth bank mirror (view mode 0) or of one category across the banks (mode 1).
-// Only the part the editor uses is here so far: the view it shows and the
-// selection, which it sets and reads.
-class VekGrid : public juce::Component,
-                public juce::ChangeBroadcaster
-{
-public:
-    explicit VekGrid (MidiCntrState& state);
-    ~VekGrid() override;
-
-    // Shows (or refreshes) a view: mode 0 bank `value`, mode 1 category `value`.
-    void setView (int mode, int value);
-
-    // selectedRow := row; a row of 0 or more is also scrolled to the top as far
-    // as the view allows.
-    void selectRow (int row);
-
-    MidiCntrState* state = nullptr;
-    int selectedRow = -1;
-    int rowCount = 128;
-    int selectedProgram = 0;
-    int selectedBank = 0;
-    int lastEvent = 0;
-    int viewMode = 0;
-    int viewValue = 0;
-    int firstVisibleRow = 0;
-    int rowHeight = 26;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekGrid)
-};
-
 // The bank page: the synth bank mirrors A, B and C in a grid, with the bank,
 // FILE, MIDI, PRESETS and category buttons, the "Use Loaded Data" switch and
 // OK. MainComp builds it hidden, shows it for the top bar's BANK and hides it
 // for BANK or OK. Commands it does not handle itself reach MainComp through
 // lastCommand and a change message.
 class BankComp : public juce::Component,
+                 public vekbutChangeListener,
+                 public juce::ChangeListener,
                  public juce::ChangeBroadcaster
 {
 public:
+    static constexpr int numCategoryButtons = 28;    // 0..25 shown, 26 and 27 kept hidden
+
     explicit BankComp (NuvrelAudioProcessor* processor);
     ~BankComp() override;
 
-    // Places the page at (0, 23, width, height).
+    // Places everything for an editor `width` wide with `height` pixels from
+    // the top bar to the keyboard strip, then sets the page's bounds to
+    // (0, 23, width, height).
     void layoutForSize (int width, int height);
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+    void resized() override {}
+
+    void vekButChanged (VekBut* source) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // Acts on the grid's lastEvent: 91 selects the program (or, with "Use
+    // Loaded Data", loads it into the edit buffer only), 88 opens the category
+    // menu for the clicked program, 90 asks MainComp for the program menu.
+    void handleGridEvent();
+
+    // The category menu's choice for the program in slot `slot` of synth bank
+    // `bank`: byte 117 of that record becomes `category` (0..25). Nothing for a
+    // dismissed menu (negative), another category, a bank without a mirror or
+    // a slot the mirror does not hold.
+    void applyCategoryChoice (int bank, int slot, int category);
+
+    // Shows a menu and later hands back the chosen item id (0: dismissed).
+    // Empty: MenuHelper's asynchronous pop-up. Tests set it to answer at once.
+    using MenuPresenter = std::function<void (juce::PopupMenu, std::function<void (int)>)>;
+    MenuPresenter menuPresenter;
 
     NuvrelAudioProcessor* processor = nullptr;
     std::unique_ptr<VekBut> okButton;            // "OK": MainComp closes the page
+    std::unique_ptr<VekBut> bankAButton, bankBButton, bankCButton;
+    std::unique_ptr<VekBut> fileButton, midiButton, presetsButton;
     std::unique_ptr<SwitchLED> useLoadedDataSwitch;
     std::unique_ptr<VekGrid> grid;
     int lastCommand = 0;
+    std::array<std::unique_ptr<VekBut>, numCategoryButtons> categoryButtons;
+    std::array<int, 4> frameBounds {};           // x, y, width, height of the rounded frame
+
+private:
+    MidiCntrState& getState() const noexcept;
+    void sendCommand (int command);
+    void showCategoryMenu (int bank, int slot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankComp)
 };

@@ -339,9 +339,13 @@ TEST (FileDialog, NoCallbackOnceTheOwnerIsGone)
         files.chooseAndLoadBankFile (owner.get(), [&] (FileLoadResult r) { ++calls; loaded = r; });
 
         ASSERT_TRUE (pumpUntil ([] { return openDialog() != nullptr; }));
+        juce::Component::SafePointer<juce::Component> dialog (openDialog());
+
+        // The dialog is a child of its owner, so it may go with it.
         if (ownerGone)
             owner.reset();
-        openDialog()->exitModalState (0);
+        if (dialog != nullptr)
+            dialog->exitModalState (0);
 
         pumpUntil ([&] { return calls > 0; }, ownerGone ? 200 : 2000);
         EXPECT_EQ (calls, ownerGone ? 0 : 1);

@@ -312,3 +312,33 @@ TEST (Processor, ProgramsAndOutOfRangeSlots)
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+// The synthesizer's value changes without us (its own knob, a program
+// change): sending the value we sent before must still reach it.
+TEST (Processor, ValueSentBeforeIsSentAgainAfterTheSynthChangedIt)
+{
+    struct Case { const char* what; std::function<void (TestProcessor&)> synthChange; };
+    const Case cases[] = {
+        { "synth knob", [] (TestProcessor& p)
+            {
+                for (auto [cc, v] : { std::pair { 99, 0 }, { 98, 15 }, { 6, 0 }, { 38, 90 } })
+                    p.state().handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, cc, v));
+            } },
+        { "program change", [] (TestProcessor& p) { p.state().selectProgram (1, 3, false, false); } },
+    };
+
+    for (auto& c : cases)
+    {
+        TestProcessor p;
+        p->setSynthParameter (20, 50, true, true);
+        p.output->take();
+
+        c.synthChange (p);
+        p.output->take();
+
+        p->setSynthParameter (20, 50, true, true);
+        auto sent = p.output->takeMessages();
+        ASSERT_FALSE (sent.empty()) << c.what;
+        EXPECT_EQ (bytesOf (sent.back()), (std::vector<int> { 0xb0, 38, 50 })) << c.what;
+    }
+}

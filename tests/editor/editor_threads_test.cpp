@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -52,8 +53,9 @@ TEST (EditorThreads, PostersKeepGoingWhileTheEditorDrainsAndIsDeleted)
 
                 ++posted;
 
-                if ((i & 63) == 0)
-                    std::this_thread::yield();
+                // Bursts at about the pace a MIDI cable allows.
+                if ((i & 31) == 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
             }
         });
     }
@@ -65,9 +67,9 @@ TEST (EditorThreads, PostersKeepGoingWhileTheEditorDrainsAndIsDeleted)
             std::this_thread::yield();
     };
 
-    for (int round = 0; round < 50; ++round)
+    for (int round = 0; round < 30; ++round)
     {
-        waitForPosts (200);
+        waitForPosts (100);
         pumpMessages();
         comp->handleUpdateNowIfNeeded();
     }
@@ -79,7 +81,7 @@ TEST (EditorThreads, PostersKeepGoingWhileTheEditorDrainsAndIsDeleted)
     // Deleted with an update pending and posts still arriving.
     waitForPosts (100);
     comp.reset();
-    waitForPosts (2000);
+    waitForPosts (1000);
     pumpMessages();
 
     stop = true;

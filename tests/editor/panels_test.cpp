@@ -1,6 +1,7 @@
 #include "controls/AppBar.h"
 #include "controls/KeyBrd.h"
 #include "controls/MsgCont.h"
+#include "controls/ProgBar.h"
 #include "controls/SwitchLED.h"
 #include "controls/VekBut.h"
 #include "controls/WinMovCan.h"
@@ -94,6 +95,10 @@ TEST (MainCompPanels, EachOpensAndClosesTwice)
           [] (MainComp& c) { c.showMessageBox ("Hello"); }, [] (MainComp& c) { c.closeMessageBox(); },
           [] (MainComp& c) -> juce::Component* { return c.messageBox.get(); },
           [] (MainComp& c) { return c.messageBoxShown; }, true, true },
+        { "progress bar",
+          [] (MainComp& c) { c.startTransfer (0, 1); }, [] (MainComp& c) { c.endTransfer(); },
+          [] (MainComp& c) -> juce::Component* { return c.progressBar.get(); },
+          [] (MainComp& c) { return c.getState().transferActive.load(); }, true, true },
     };
 
     for (const auto& panel : panels)

@@ -430,7 +430,7 @@ TEST (Gallery, ParameterControls)
 {
     TestProcessor p;
     constexpr float zoom = 3.0f;
-    juce::Image sheet (juce::Image::ARGB, 1100, 330, true, juce::SoftwareImageType());
+    juce::Image sheet (juce::Image::ARGB, 1100, 340, true, juce::SoftwareImageType());
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff3c4146));
 
@@ -470,11 +470,13 @@ TEST (Gallery, ParameterControls)
     auto lampOff = make (12, VekContStyle::ledSwitch, 105, 20, 0);
     auto lampOn = make (12, VekContStyle::ledSwitch, 105, 20, 1);
     auto centred = make (24, VekContStyle::centredLedSwitch, 65, 45, 1);
-    auto field = make (73, VekContStyle::menuField, 115, 32, 30);
+    auto field = make (73, VekContStyle::menuField, 115, 32, 6);     // the longest destination text
+    auto narrow = make (103, VekContStyle::menuField, 81, 32, 12);   // "3 Oct Up/Down" in the narrowest field
     place (*lampOff, 10, 220);
     place (*lampOn, 340, 220);
     place (*centred, 660, 200);
     place (*field, 10, 270);
+    place (*narrow, 800, 230);
 
     const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile ("parameter_controls.png");
     file.getParentDirectory().createDirectory();

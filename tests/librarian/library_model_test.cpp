@@ -536,6 +536,16 @@ TEST (LibraryChanges, DeleteRenameAndClearFollowTheSelection)
     fill (f.list, { makeRecord (5) });
     ASSERT_TRUE (f.model.loadAutomaticFile());
     EXPECT_EQ (f.list.getNumRecords(), 0);
+
+    // Deleting the last record one by one ends in the same empty library.
+    fill (f.list, { makeRecord (6) });
+    f.list.applyFilter (0);
+    f.list.selectRow (0);
+    ASSERT_TRUE (f.model.deleteSelected());
+    EXPECT_EQ (f.automaticFileBytes(), LibraryFileFormat::buildImage (nullptr, 0));
+    fill (f.list, { makeRecord (7) });
+    ASSERT_TRUE (f.model.loadAutomaticFile());
+    EXPECT_EQ (f.list.getNumRecords(), 0);
 }
 
 TEST (LibraryChanges, EveryCommittedChangeIsWrittenToTheAutomaticFile)
