@@ -102,7 +102,12 @@ juce::MemoryBlock makePortSettingsBytes (const juce::StringArray& portNames)
     for (int i = 0; i < 4; ++i)
     {
         const auto text = i < portNames.size() ? portNames[i] : defaults[i];
-        bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        // The bytes the name holds, counted as they are: a name read from a
+        // damaged file may spell a character in more bytes than UTF-8 needs,
+        // and counting the character's shortest form would cut the name.
+        const auto* utf8 = text.toRawUTF8();
+        bytes.append (utf8, std::strlen (utf8));
         bytes.append (portSeparators + i, 1);
     }
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-    struct ButtonSpec
+    struct ButtonRow
     {
         const char* caption;
         int id;
@@ -16,7 +16,7 @@ namespace
     };
 
     // In the order of LibClass::ButtonNumber.
-    const ButtonSpec buttonSpecs[] =
+    const ButtonRow buttonRows[] =
     {
         { "LOAD",        libButLoadLibrary, "Load Library or Bank Files" },
         { "SAVE",        libButSave,        "Save Library File" },
@@ -28,7 +28,7 @@ namespace
         { "DONE",        libButOk,          "" }
     };
 
-    static_assert (sizeof (buttonSpecs) / sizeof (buttonSpecs[0]) == LibClass::numButtons, "one spec per button");
+    static_assert (sizeof (buttonRows) / sizeof (buttonRows[0]) == LibClass::numButtons, "one row per button");
 
     const juce::String yesCaption ("YES"), noCaption ("NO"), cancelCaption ("CANCEL"), okCaption ("OK");
 }
@@ -73,10 +73,10 @@ LibClass::LibClass (NuvrelAudioProcessor* p)
     addAndMakeVisible (categoryCaption.get());
 
     // 3. The command buttons.
-    for (const auto& spec : buttonSpecs)
+    for (const auto& row : buttonRows)
     {
-        auto* button = buttons.add (new LibBut (spec.caption, spec.id, 12.0f));
-        button->tooltipText = spec.tooltip;
+        auto* button = buttons.add (new LibBut (row.caption, row.id, 12.0f));
+        button->tooltipText = row.tooltip;
         button->setSize (100, 34);
         addAndMakeVisible (button);
         button->addListener (this);

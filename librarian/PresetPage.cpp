@@ -206,8 +206,8 @@ Plugin_Bank::Plugin_Bank (NuvrelAudioProcessor* p)
     presetList->backgroundColour = juce::Colour ((juce::uint32) pageBackground);
     addAndMakeVisible (presetList.get());
 
-    struct ButtonSpec { const char* caption; int id; const char* tooltip; };
-    const ButtonSpec specs[] = {
+    struct ButtonDef { const char* caption; int id; const char* tooltip; };
+    const ButtonDef defs[] = {
         { "LOAD",        libButLoadPreset, "Load preset or preset bank from files." },
         { "SAVE",        libButSave,       "Save the current preset or preset bank." },
         { "APPLY",       libButApply,      "Apply the current preset from the preset bank." },
@@ -216,10 +216,10 @@ Plugin_Bank::Plugin_Bank (NuvrelAudioProcessor* p)
         { "DONE",        libButOk,         "" }
     };
 
-    for (const auto& spec : specs)
+    for (const auto& def : defs)
     {
-        auto* button = buttons.add (new LibBut (spec.caption, spec.id, 12.0f));
-        button->tooltipText = spec.tooltip;
+        auto* button = buttons.add (new LibBut (def.caption, def.id, 12.0f));
+        button->tooltipText = def.tooltip;
         button->setSize (100, 34);
         button->addListener (this);
         addAndMakeVisible (button);

@@ -126,6 +126,43 @@ namespace fuzz
 
         MidiCntrState& state() { return processor->midiState; }
 
+        // Back to the state a new instance has in everything that MIDI, the
+        // host or a chunk can change, so that a run does not depend on the
+        // runs before it (building a processor per run costs more than the
+        // run itself).
+        void reset()
+        {
+            auto& s = state();
+            s.bankReceive = false;
+            s.transferActive = false;
+            s.transferMode = transferNone;
+            s.connectionCheckOpen = false;
+
+            // An empty SysEx ends any SysEx that a run left half assembled.
+            const juce::uint8 emptySysex[] = { 0xf0, 0xf7 };
+            s.handleIncomingMidiMessage (nullptr, juce::MidiMessage (emptySysex, 2));
+
+            s.thruPortToHost = false;
+            s.thruHostToPort = true;
+            s.globalsReceived = false;
+            s.globals.fill (0);
+            s.currentBank = 0;
+            s.currentSlot = 0;
+            s.currentProgram = -1;
+            s.rxNrpnLsb = s.rxNrpnMsb = s.rxDataLsb = s.rxDataMsb = 0;
+            s.resetNrpnMemory();
+
+            for (int bank = 0; bank < 3; ++bank)
+                s.getSynthBank (bank)->loadFactoryBank (bank);
+            processor->getProgramBank().initialiseBank();
+
+            s.clearPortToHost();
+            s.drainEvents();
+            s.drainHostQueue();
+            processor->timerCallback(); // ends the gestures a run began
+            output->take();
+        }
+
         MemoryDeviceProvider* provider = nullptr;
         RecordingOutput* output = nullptr;
         std::unique_ptr<NuvrelAudioProcessor> processor;

@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         return 0;
 
     const int flags = data[0];
-    fuzz::Plugin plugin ((flags & vst2) != 0);
+    static fuzz::Plugin vst3Plugin (false), vst2Plugin (true);
+    auto& plugin = (flags & vst2) != 0 ? vst2Plugin : vst3Plugin;
+    plugin.reset();
     auto& state = plugin.state();
     state.thruHostToPort = (flags & hostToPort) != 0;
     state.thruPortToHost = (flags & portToHost) != 0;

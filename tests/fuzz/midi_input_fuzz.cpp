@@ -82,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     data += 2;
     size -= 2;
 
-    fuzz::Plugin plugin ((flags & vst2) != 0);
+    static fuzz::Plugin vst3Plugin (false), vst2Plugin (true);
+    auto& plugin = (flags & vst2) != 0 ? vst2Plugin : vst3Plugin;
+    plugin.reset();
     auto& state = plugin.state();
 
     Listener listener;

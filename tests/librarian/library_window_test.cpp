@@ -582,6 +582,7 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     auto& content = *window.getContent();
     EXPECT_TRUE (window.isOnDesktop());
     EXPECT_TRUE (window.isShowing());
+    EXPECT_NE (window.getPeer(), nullptr);
     EXPECT_EQ (window.getWidth(), 1000);
     EXPECT_EQ (window.getHeight(), 620);
     shoot (window, "preset-bank");
@@ -598,6 +599,12 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     content.getLibraryPage()->buttons[LibClass::addCurrentButton]->click();
     runMessages (300);
     shoot (window, "add-current");
+    content.getLibraryPage()->dialog->cancelButton->click();
+
+    content.getLibraryPage()->buttons[LibClass::renameButton]->click();
+    runMessages (300);
+    EXPECT_TRUE (content.getLibraryPage()->dialog->textEditor->isShowing());
+    shoot (window, "rename");
     content.getLibraryPage()->dialog->cancelButton->click();
 
     content.getLibraryPage()->showQuestion ("Save Current Library?", "CANCEL", "YES", "NO", textDialogSaveBeforeClear, LibClass::typeSaveFirst);

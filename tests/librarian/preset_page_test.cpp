@@ -350,8 +350,10 @@ TEST (PresetFiles, PresetFileRoundTripsByteExactThroughThePageAndTheHostChunk)
     EXPECT_EQ (other.presets().getEditBufferRecord(), makeRecord (500, "Edit Buffer", 7));
     EXPECT_EQ (countEvents (events.take(), editBufferChanged), 1);
     for (int i = 0; i < programsPerBank; ++i)
-        if (i != 9)
-            ASSERT_EQ (recordOf (other.presets(), i), before[(size_t) i]) << i;
+    {
+        const auto expected = i == 9 ? makeRecord (500, "Edit Buffer", 7) : before[(size_t) i];
+        ASSERT_EQ (recordOf (other.presets(), i), expected) << i;
+    }
 
     const auto again = other.file ("again.fxp");
     ASSERT_TRUE (other.page.writePresetFile (again));
@@ -607,11 +609,19 @@ TEST (PresetLoading, LoadingFromAMirrorCopiesAll128AndRecallsTheCurrentPreset)
     EXPECT_EQ (f.presets().getProgramName (12), "Mirror 12       ");
     EXPECT_EQ (ParDes::getCategoryName (f.presets().getByte (12 * 256 + programCategoryOffset)), ParDes::getCategoryName (15));
 
-    // Unknown items change nothing.
+    // Unknown items change nothing, nor do counts of 0 or below; a count
+    // above 128 copies 128.
     const auto before = allPresets (f.tp);
     f.page.applyLoadMenu (0);
     f.page.applyLoadMenu (103);
+    f.list().copyPrograms (*f.state().getSynthBank (0), 0);
+    f.list().copyPrograms (*f.state().getSynthBank (0), -5);
     EXPECT_EQ (allPresets (f.tp), before);
+
+    f.list().copyPrograms (*f.state().getSynthBank (0), 1000);
+    for (int i = 0; i < programsPerBank; ++i)
+        ASSERT_EQ (recordOf (f.presets(), i), recordOf (*f.state().getSynthBank (0), i)) << i;
+    EXPECT_EQ (f.presets().getNumBytes(), bankBytes);
 }
 
 //==============================================================================

@@ -7,8 +7,6 @@
 
 namespace skingen
 {
-std::vector<SkinImage> bankImages();
-
 namespace
 {
     using juce::Colour;

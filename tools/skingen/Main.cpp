@@ -15,7 +15,8 @@ namespace
     {
         std::vector<skingen::SkinImage> images;
         for (auto group : { skingen::keyboardImages(), skingen::buttonImages(), skingen::labelImages(), skingen::panelImages(),
-                            skingen::keyboardStripImages(), skingen::sequencerImages(), skingen::settingsImages() })
+                            skingen::keyboardStripImages(), skingen::sequencerImages(), skingen::settingsImages(),
+                            skingen::bankImages(), skingen::libraryImages() })
             images.insert (images.end(), group.begin(), group.end());
         return images;
     }

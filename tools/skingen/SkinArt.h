@@ -45,6 +45,8 @@ namespace skingen
     std::vector<SkinImage> keyboardStripImages();
     std::vector<SkinImage> sequencerImages();
     std::vector<SkinImage> settingsImages();
+    std::vector<SkinImage> bankImages();
+    std::vector<SkinImage> libraryImages();
 
     // Keyboard strip and the four key images.
     void drawKeyboardStrip (juce::Graphics&, int width, int height);
