@@ -3,6 +3,8 @@
 # tests/fuzz/<name>_fuzz.cpp becomes the executable fuzz_<name>; `tarsivo_fuzz`
 # builds them all. Needs clang (with its runtime, libclang-rt-14-dev on Debian);
 # tools/fuzz.sh configures, builds and runs them.
+include_guard(GLOBAL)
+
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TARSIVO_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
 endif()

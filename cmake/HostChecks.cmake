@@ -39,3 +39,16 @@ if(ARDOUR_LUA)
                 "${tarsivo_vst3_file}" "${tarsivo_vst2_file}" 444 184 128 program)
     set_tests_properties(ardour_host_check PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
 endif()
+
+# The real editor window, opened from the VST3 module under Xvfb with a window
+# manager and written as PNGs into the build folder's screenshots/.
+find_program(XVFB_RUN xvfb-run)
+find_program(OPENBOX openbox)
+if(XVFB_RUN AND OPENBOX)
+    add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/screenshot" "${CMAKE_BINARY_DIR}/tests/editor/screenshot")
+    add_test(NAME editor_window_screenshots
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/editor/editor_screenshots.sh" "${CMAKE_BINARY_DIR}")
+    set_tests_properties(editor_window_screenshots PROPERTIES
+        ENVIRONMENT "EDITOR_SHOT_TOOL=$<TARGET_FILE:editor_window_shot>"
+        RUN_SERIAL TRUE TIMEOUT 300)
+endif()

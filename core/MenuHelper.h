@@ -8,6 +8,10 @@
 // Pop-up menus are shown without blocking: a modal loop is unsafe inside a
 // host. The result arrives later, on the message thread, after the menu
 // window is gone.
+// Where a component shows its menus: empty means MenuHelper::showMenuAsync.
+// Tests set it to receive the menu and answer it without a display.
+using MenuPresenter = std::function<void (juce::PopupMenu, std::function<void (int)>)>;
+
 namespace MenuHelper
 {
     // Shows the menu with the pop-up look (ParDes::createPopupLookAndFeel) and

@@ -252,6 +252,13 @@ private:
     // Ports.
     void ensurePortNames();
 
+    // selectInputPort / selectOutputPort for either direction.
+    void selectPort (bool isInput, int choice);
+
+    // The device at a position counted from 1 of the refreshed list, opened;
+    // nothing for 0 (none). Needs the ports.
+    void openListedDevice (bool isInput, int position);
+
     juce::Array<MidiCntrStateListener*> listeners;
     juce::Array<stateListener*> stateListeners;
     juce::Array<ModelEvent> eventQueue;

@@ -32,17 +32,8 @@ void MidiCntrState::openPorts()
 
     loadOrSavePortSettings (0);
 
-    if (const int i = findInputIndex (portNames[0]); i > 0)
-    {
-        ports->updateDeviceList (true);
-        openDevice (true, i - 1);
-    }
-
-    if (const int o = findOutputIndex (portNames[1]); o > 0)
-    {
-        ports->updateDeviceList (false);
-        openDevice (false, o - 1);
-    }
+    openListedDevice (true, findInputIndex (portNames[0]));
+    openListedDevice (false, findOutputIndex (portNames[1]));
 
     sendClock = settings[settingsClockItem] == "1";
     thruPortToHost = settings[settingsPortToHostItem] == "1";
@@ -68,46 +59,40 @@ int MidiCntrState::findOutputIndex (const juce::String& name) const
 
 void MidiCntrState::selectInputPort (int choice)
 {
-    ensurePortNames();
-
-    const auto available = deviceProvider->getAvailableDevices (true);
-    if (choice == 0)
-        portNames.set (0, "NONE");
-    else if (juce::isPositiveAndNotGreaterThan (choice, available.size()))
-        portNames.set (0, available.getReference (choice - 1).name);
-
-    if (ports == nullptr)
-        return;
-
-    ports->closeOpenDevice (true);
-
-    if (choice > 0)
-    {
-        ports->updateDeviceList (true);
-        openDevice (true, choice - 1);
-    }
+    selectPort (true, choice);
 }
 
 void MidiCntrState::selectOutputPort (int choice)
 {
+    selectPort (false, choice);
+}
+
+void MidiCntrState::selectPort (bool isInput, int choice)
+{
     ensurePortNames();
 
-    const auto available = deviceProvider->getAvailableDevices (false);
+    // Port names 0 and 1 are the input's and the output's.
+    const int nameIndex = isInput ? 0 : 1;
+    const auto available = deviceProvider->getAvailableDevices (isInput);
     if (choice == 0)
-        portNames.set (1, "NONE");
+        portNames.set (nameIndex, "NONE");
     else if (juce::isPositiveAndNotGreaterThan (choice, available.size()))
-        portNames.set (1, available.getReference (choice - 1).name);
+        portNames.set (nameIndex, available.getReference (choice - 1).name);
 
     if (ports == nullptr)
         return;
 
-    ports->closeOpenDevice (false);
+    ports->closeOpenDevice (isInput);
+    openListedDevice (isInput, choice);
+}
 
-    if (choice > 0)
-    {
-        ports->updateDeviceList (false);
-        openDevice (false, choice - 1);
-    }
+void MidiCntrState::openListedDevice (bool isInput, int position)
+{
+    if (position <= 0)
+        return;
+
+    ports->updateDeviceList (isInput);
+    openDevice (isInput, position - 1);
 }
 
 //==============================================================================

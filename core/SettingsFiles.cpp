@@ -1,6 +1,8 @@
 #include "SettingsFiles.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -33,17 +35,28 @@ juce::File getLibraryFilePath()      { return getSettingsFolder().getChildFile (
 juce::StringArray parseSettingsText (const juce::String& text)
 {
     juce::StringArray items;
-    const int length = text.length();
 
-    for (int j = 0; j < length;)
+    // Each search goes on from the last item, in the UTF-8 bytes: counting
+    // characters from the start for every item would let a long damaged file
+    // hold up the plug-in's start for minutes. Both markers are ASCII, so
+    // every match lies between two characters.
+    const std::string_view bytes (text.toRawUTF8());
+    constexpr auto none = std::string_view::npos;
+
+    // The next "^|" stays valid until the search passes it.
+    auto a = bytes.find ("^|");
+
+    for (size_t j = 0; j < bytes.size();)
     {
-        const int a = text.indexOf (j, "^|");
-        const int e = text.indexOf (j, "|^");
+        if (a != none && a < j)
+            a = bytes.find ("^|", j);
 
-        if (a < 0 || e < 1)
+        const auto e = bytes.find ("|^", j);
+
+        if (a == none || e == none || e < 1)
             break;
 
-        items.add (e > a + 2 ? text.substring (a + 2, e) : juce::String());
+        items.add (e > a + 2 ? juce::String::fromUTF8 (bytes.data() + a + 2, (int) (e - a - 2)) : juce::String());
         j = e + 1;
     }
 
@@ -81,11 +94,24 @@ namespace
         if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
             return juce::String::fromUTF8 (chars, (int) size);
 
-        juce::String text;
-        text.preallocateBytes (size * 2);
+        // Encoded in one go: appending character by character measures the
+        // whole text again each time.
+        std::string utf8;
+        utf8.reserve (size * 2);
         for (size_t i = 0; i < size; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) chars[i]);
-        return text;
+        {
+            const auto c = (juce::uint8) chars[i];
+            if (c < 0x80)
+            {
+                utf8 += (char) c;
+            }
+            else
+            {
+                utf8 += (char) (0xc0 | (c >> 6));
+                utf8 += (char) (0x80 | (c & 0x3f));
+            }
+        }
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
     }
 
     juce::StringArray defaultPortNames()

@@ -5,7 +5,7 @@
 #include "controls/SkinImages.h"
 #include "controls/VekBut.h"
 #include "core/NuvrelAudioProcessor.h"
-#include "core/ParDes.h"
+#include "editor/PanelParts.h"
 
 namespace
 {
@@ -16,13 +16,6 @@ namespace
     // The rails are left out when the panel is shown small (the sequencer
     // page's inset), where they would only be a smudge at the edges.
     constexpr float smallestScaleWithRails = 0.5f;
-
-    // The sequencer-track destinations are edited on the sequencer page; on the
-    // front panel their controls exist only to take the values.
-    bool shownOnPanel (int param)
-    {
-        return param < 108 || param > 110;
-    }
 }
 
 EditorPanel::EditorPanel (NuvrelAudioProcessor* p)
@@ -36,20 +29,12 @@ EditorPanel::EditorPanel (NuvrelAudioProcessor* p)
     smallPicture = getSkinImage ("panel_badge.png");
     sectionFrame = getSkinImage ("section_frame.png");
 
-    for (int i = 0; i < FrontPanelLayout::numControls; ++i)
-        addChildComponent (controls.add (new VekCont (processor)));
+    PanelParts::addControls (*this, controls, processor);
 
-    buildLayout();
-
-    for (int i = 0; i < 3; ++i)
-    {
-        auto* g = new Envel();
-        g->envelopeIndex = i;
-        g->setBounds (FrontPanelLayout::graphX, FrontPanelLayout::graphY[(size_t) i],
-                      FrontPanelLayout::graphWidth, FrontPanelLayout::graphHeight);
-        addAndMakeVisible (g);
-        (i == 0 ? filterGraph : i == 1 ? ampGraph : env3Graph) = g;
-    }
+    const auto made = PanelParts::addGraphs (*this, this);
+    filterGraph = made[0];
+    ampGraph = made[1];
+    env3Graph = made[2];
 
     sequencerButton = new VekBut ("SEQUENCER", sequencerButtonId, VekButStyle::plain);
     addAndMakeVisible (sequencerButton);
@@ -62,18 +47,7 @@ EditorPanel::EditorPanel (NuvrelAudioProcessor* p)
     for (auto* c : controls)
         c->addListener (this);
 
-    for (int i = 0; i < 3; ++i)
-        graph (i)->addChangeListener (this);
-
-    for (int i = 0; i < sectionCount; ++i)
-    {
-        const auto& s = FrontPanelLayout::sections()[(size_t) i];
-        sectionX[(size_t) i] = s.x;
-        sectionY[(size_t) i] = s.y;
-        sectionWidth[(size_t) i] = s.w;
-        sectionHeight[(size_t) i] = s.h;
-        sectionCaptions.add (s.caption);
-    }
+    PanelParts::copySections (sectionX, sectionY, sectionWidth, sectionHeight, sectionCaptions);
 
     for (auto* c : controls)
         c->setBackgroundFill (sectionColour);
@@ -84,39 +58,20 @@ EditorPanel::EditorPanel (NuvrelAudioProcessor* p)
 
 EditorPanel::~EditorPanel()
 {
-    for (int i = 0; i < 3; ++i)
-        graph (i)->removeChangeListener (this);
-
-    delete filterGraph;
-    delete ampGraph;
-    delete env3Graph;
+    PanelParts::deleteGraphs (graphs(), this);
     delete sequencerButton;
     delete lcd;
     controls.clear();
 }
 
-void EditorPanel::buildLayout()
+PanelParts::Graphs EditorPanel::graphs() const noexcept
 {
-    std::array<VekCont*, FrontPanelLayout::numControls> all {};
-
-    for (int i = 0; i < FrontPanelLayout::numControls; ++i)
-        all[(size_t) i] = controls[i];
-
-    FrontPanelLayout::applyTo (all, processor != nullptr ? processor->midiState.getTables() : getParameterTables());
-
-    for (int i = 0; i < FrontPanelLayout::numControls; ++i)
-        controls[i]->setVisible (shownOnPanel (i));
+    return { filterGraph, ampGraph, env3Graph };
 }
 
 Envel* EditorPanel::graph (int index) const noexcept
 {
-    switch (index)
-    {
-        case 0:  return filterGraph;
-        case 1:  return ampGraph;
-        case 2:  return env3Graph;
-        default: return nullptr;
-    }
+    return PanelParts::graphAt (graphs(), index);
 }
 
 VekCont* EditorPanel::getControl (int param) const noexcept
@@ -177,25 +132,12 @@ void EditorPanel::setScale (float s)
 
 void EditorPanel::setControlValue (VekCont* control, int value)
 {
-    if (control == nullptr)
-        return;
-
-    const int v = juce::jlimit (control->minValue, control->maxValue, value);
-    control->setValueAndText (v, ParDes::getValueText (control->displayType, v));
-
-    int g = 0, stage = 0;
-
-    if (FrontPanelLayout::envelopeStageOf (control->paramIndex, g, stage))
-        graph (g)->setStage (stage, v);
+    PanelParts::showValue (control, value, graphs());
 }
 
 void EditorPanel::setControlsEnabled (bool on)
 {
-    for (auto* c : controls)
-        c->setActive (on);
-
-    for (int i = 0; i < 3; ++i)
-        graph (i)->setActive (on);
+    PanelParts::setActive (controls, graphs(), on);
 }
 
 void EditorPanel::requestSection (int section)
@@ -226,12 +168,7 @@ void EditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
         else if (g->eventCode == Envel::dragEvent)
         {
-            const auto values = g->stageValues();
-            const int first = FrontPanelLayout::firstStageParam[(size_t) i];
-
-            // Each control sends only a stage that differs from what it shows.
-            for (int stage = 0; stage < 4; ++stage)
-                controls[first + stage]->setValueFromUser (values[(size_t) stage]);
+            PanelParts::sendDraggedStages (*g, i, controls);
         }
 
         return;

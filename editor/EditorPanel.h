@@ -2,6 +2,7 @@
 
 #include "editor/Envel.h"
 #include "editor/FrontPanelLayout.h"
+#include "editor/PanelParts.h"
 #include "editor/VekCont.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,9 +69,9 @@ public:
     juce::StringArray sectionCaptions;
 
 private:
-    void buildLayout();
     void paintBackground (juce::Graphics& g);
     void requestSection (int section);
+    PanelParts::Graphs graphs() const noexcept;
     Envel* graph (int index) const noexcept;
 
     // The page behind the controls changes only with its size and scale; it is

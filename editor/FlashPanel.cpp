@@ -3,8 +3,7 @@
 #include "EditorPanel.h"
 #include "controls/SkinFonts.h"
 #include "controls/SkinImages.h"
-#include "core/NuvrelAudioProcessor.h"
-#include "core/ParDes.h"
+#include "editor/PanelParts.h"
 
 namespace
 {
@@ -16,49 +15,19 @@ namespace
     // Panel geometry in editor pixels.
     constexpr int panelTop = 100;
     constexpr int graphXInFrame = 330, graphYInFrame = 4;
-
-    bool shownOnPanel (int param)
-    {
-        return param < 108 || param > 110;
-    }
 }
 
 FlashPanel::FlashPanel (NuvrelAudioProcessor* p)
     : processor (p)
 {
-    for (int i = 0; i < FrontPanelLayout::numControls; ++i)
-        addChildComponent (controls.add (new VekCont (processor)));
+    PanelParts::addControls (*this, controls, processor);
 
-    std::array<VekCont*, FrontPanelLayout::numControls> all {};
+    const auto made = PanelParts::addGraphs (*this, this);
+    filterGraph = made[0];
+    ampGraph = made[1];
+    env3Graph = made[2];
 
-    for (int i = 0; i < FrontPanelLayout::numControls; ++i)
-        all[(size_t) i] = controls[i];
-
-    FrontPanelLayout::applyTo (all, processor != nullptr ? processor->midiState.getTables() : getParameterTables());
-
-    for (int i = 0; i < FrontPanelLayout::numControls; ++i)
-        controls[i]->setVisible (shownOnPanel (i));
-
-    for (int i = 0; i < 3; ++i)
-    {
-        auto* g = new Envel();
-        g->envelopeIndex = i;
-        g->setBounds (FrontPanelLayout::graphX, FrontPanelLayout::graphY[(size_t) i],
-                      FrontPanelLayout::graphWidth, FrontPanelLayout::graphHeight);
-        addAndMakeVisible (g);
-        g->addChangeListener (this);
-        (i == 0 ? filterGraph : i == 1 ? ampGraph : env3Graph) = g;
-    }
-
-    for (int i = 0; i < sectionCount; ++i)
-    {
-        const auto& s = FrontPanelLayout::sections()[(size_t) i];
-        sectionX[(size_t) i] = s.x;
-        sectionY[(size_t) i] = s.y;
-        sectionWidth[(size_t) i] = s.w;
-        sectionHeight[(size_t) i] = s.h;
-        sectionCaptions.add (s.caption);
-    }
+    PanelParts::copySections (sectionX, sectionY, sectionWidth, sectionHeight, sectionCaptions);
 
     sectionFrame = getSkinImage ("section_frame.png");
 
@@ -73,12 +42,7 @@ FlashPanel::FlashPanel (NuvrelAudioProcessor* p)
 
 FlashPanel::~FlashPanel()
 {
-    for (int i = 0; i < 3; ++i)
-        graph (i)->removeChangeListener (this);
-
-    delete filterGraph;
-    delete ampGraph;
-    delete env3Graph;
+    PanelParts::deleteGraphs (graphs(), this);
     controls.clear();
 }
 
@@ -121,15 +85,14 @@ void FlashPanel::prepareSections()
     }
 }
 
+PanelParts::Graphs FlashPanel::graphs() const noexcept
+{
+    return { filterGraph, ampGraph, env3Graph };
+}
+
 Envel* FlashPanel::graph (int index) const noexcept
 {
-    switch (index)
-    {
-        case 0:  return filterGraph;
-        case 1:  return ampGraph;
-        case 2:  return env3Graph;
-        default: return nullptr;
-    }
+    return PanelParts::graphAt (graphs(), index);
 }
 
 VekCont* FlashPanel::getControl (int param) const noexcept
@@ -195,25 +158,12 @@ void FlashPanel::showSection (int section, int editorWidth)
 
 void FlashPanel::setControlsActive (bool on)
 {
-    for (auto* c : controls)
-        c->setActive (on);
-
-    for (int i = 0; i < 3; ++i)
-        graph (i)->setActive (on);
+    PanelParts::setActive (controls, graphs(), on);
 }
 
 void FlashPanel::setControlValue (VekCont* control, int value)
 {
-    if (control == nullptr)
-        return;
-
-    const int v = juce::jlimit (control->minValue, control->maxValue, value);
-    control->setValueAndText (v, ParDes::getValueText (control->displayType, v));
-
-    int g = 0, stage = 0;
-
-    if (FrontPanelLayout::envelopeStageOf (control->paramIndex, g, stage))
-        graph (g)->setStage (stage, v);
+    PanelParts::showValue (control, value, graphs());
 }
 
 void FlashPanel::updateValue (VekCont* control, int value)
@@ -237,12 +187,7 @@ void FlashPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source != g || g->eventCode != Envel::dragEvent)
             continue;
 
-        const auto values = g->stageValues();
-        const int first = FrontPanelLayout::firstStageParam[(size_t) i];
-
-        for (int stage = 0; stage < 4; ++stage)
-            controls[first + stage]->setValueFromUser (values[(size_t) stage]);
-
+        PanelParts::sendDraggedStages (*g, i, controls);
         return;
     }
 }

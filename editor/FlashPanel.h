@@ -2,6 +2,7 @@
 
 #include "editor/Envel.h"
 #include "editor/FrontPanelLayout.h"
+#include "editor/PanelParts.h"
 #include "editor/VekCont.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,6 +77,7 @@ public:
 
 private:
     void prepareSections();
+    PanelParts::Graphs graphs() const noexcept;
     Envel* graph (int index) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlashPanel)

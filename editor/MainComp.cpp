@@ -545,7 +545,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
         else if (area == lcdCategoryArea)
         {
-            ParDes::showCategoryMenu (this, [this] (int category) { applyCategoryChoice (category); });
+            presentMenu (ParDes::buildCategoryMenu(), juce::PopupMenu::Options(),
+                         [this] (int id) { applyCategoryChoice (ParDes::categoryFromMenuResult (id)); });
         }
 
         return;

@@ -7,6 +7,7 @@
 
 #include "controls/ControlListeners.h"
 #include "core/FileMan.h"
+#include "core/MenuHelper.h"
 #include "core/MidiCntrState.h"
 #include "core/ModelEvent.h"
 
@@ -129,6 +130,10 @@ public:
     //==============================================================================
     // Menus and commands
     // (this section belongs to the menus and commands code)
+
+    // Receives every menu instead of the screen when set (tests).
+    MenuPresenter menuPresenter;
+    void presentMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult);
 
     void showEditMenu();
     void showFileMenu();

@@ -164,16 +164,24 @@ juce::PopupMenu MainComp::buildBankFileMenu() const
 //==============================================================================
 // Showing them.
 
+void MainComp::presentMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult)
+{
+    if (menuPresenter)
+        menuPresenter (std::move (menu), std::move (onResult));
+    else
+        MenuHelper::showMenuAsync (std::move (menu), std::move (options), this, std::move (onResult));
+}
+
 void MainComp::showEditMenu()
 {
-    MenuHelper::showMenuAsync (buildEditMenu(), menuAt (appBar != nullptr ? appBar->editButton.get() : nullptr),
-                               this, [this] (int id) { applyEditMenu (id); });
+    presentMenu (buildEditMenu(), menuAt (appBar != nullptr ? appBar->editButton.get() : nullptr),
+                 [this] (int id) { applyEditMenu (id); });
 }
 
 void MainComp::showFileMenu()
 {
-    MenuHelper::showMenuAsync (buildFileMenu(), menuAt (appBar != nullptr ? appBar->fileButton.get() : nullptr),
-                               this, [this] (int id) { applyFileMenu (id); });
+    presentMenu (buildFileMenu(), menuAt (appBar != nullptr ? appBar->fileButton.get() : nullptr),
+                 [this] (int id) { applyFileMenu (id); });
 }
 
 void MainComp::showSendMenu()
@@ -182,45 +190,45 @@ void MainComp::showSendMenu()
     if (state.currentProgram < 0)
         state.currentProgram = 0;
 
-    MenuHelper::showMenuAsync (buildSendMenu(), menuAt (appBar != nullptr ? appBar->sendButton.get() : nullptr),
-                               this, [this] (int id) { applySendMenu (id); });
+    presentMenu (buildSendMenu(), menuAt (appBar != nullptr ? appBar->sendButton.get() : nullptr),
+                 [this] (int id) { applySendMenu (id); });
 }
 
 void MainComp::showChannelMenu()
 {
-    MenuHelper::showMenuAsync (buildChannelMenu(), menuAt (appBar != nullptr ? appBar->channelLabel.get() : nullptr),
-                               this, [this] (int id) { applyChannelMenu (id); });
+    presentMenu (buildChannelMenu(), menuAt (appBar != nullptr ? appBar->channelLabel.get() : nullptr),
+                 [this] (int id) { applyChannelMenu (id); });
 }
 
 void MainComp::showProgramListMenu()
 {
-    MenuHelper::showMenuAsync (buildProgramListMenu(), menuAt (nullptr),
-                               this, [this] (int id) { applyProgramListMenu (id); });
+    presentMenu (buildProgramListMenu(), menuAt (nullptr),
+                 [this] (int id) { applyProgramListMenu (id); });
 }
 
 void MainComp::showProgramMenu (int bank, int slot)
 {
-    MenuHelper::showMenuAsync (buildProgramMenu (bank, slot), menuAt (nullptr),
-                               this, [this, bank, slot] (int id) { applyProgramMenu (bank, slot, id); });
+    presentMenu (buildProgramMenu (bank, slot), menuAt (nullptr),
+                 [this, bank, slot] (int id) { applyProgramMenu (bank, slot, id); });
 }
 
 // The bank page's menus open at the mouse, over the button that was clicked.
 void MainComp::showTransferMenu()
 {
-    MenuHelper::showMenuAsync (buildTransferMenu(), menuAt (nullptr),
-                               this, [this] (int id) { applyTransferMenu (id); });
+    presentMenu (buildTransferMenu(), menuAt (nullptr),
+                 [this] (int id) { applyTransferMenu (id); });
 }
 
 void MainComp::showPresetBankMenu()
 {
-    MenuHelper::showMenuAsync (buildPresetBankMenu(), menuAt (nullptr),
-                               this, [this] (int id) { applyPresetBankMenu (id); });
+    presentMenu (buildPresetBankMenu(), menuAt (nullptr),
+                 [this] (int id) { applyPresetBankMenu (id); });
 }
 
 void MainComp::showBankFileMenu()
 {
-    MenuHelper::showMenuAsync (buildBankFileMenu(), menuAt (nullptr),
-                               this, [this] (int id) { applyBankFileMenu (id); });
+    presentMenu (buildBankFileMenu(), menuAt (nullptr),
+                 [this] (int id) { applyBankFileMenu (id); });
 }
 
 //==============================================================================

@@ -1,10 +1,10 @@
 #include "librarian/LibClass.h"
 
-#include "controls/SkinFonts.h"
 #include "core/Bank_Program.h"
 #include "core/MenuHelper.h"
 #include "core/NuvrelAudioProcessor.h"
 #include "core/ParDes.h"
+#include "librarian/PageParts.h"
 
 namespace
 {
@@ -74,13 +74,8 @@ LibClass::LibClass (NuvrelAudioProcessor* p)
 
     // 3. The command buttons.
     for (const auto& row : buttonRows)
-    {
-        auto* button = buttons.add (new LibBut (row.caption, row.id, 12.0f));
-        button->tooltipText = row.tooltip;
-        button->setSize (100, 34);
-        addAndMakeVisible (button);
-        button->addListener (this);
-    }
+        PageParts::addCommandButton (buttons, *this, row.caption, row.id, row.tooltip, this);
+
     buttons[applyButton]->setVisible (false);
 
     // 4. Size and buttons.
@@ -95,12 +90,7 @@ LibClass::LibClass (NuvrelAudioProcessor* p)
     categoryCaption->setBounds (400, 16, 200, 20);
 
     // 6. The tooltip line.
-    tooltipLabel.setFont (arialFont (15.0f));
-    tooltipLabel.setJustificationType (juce::Justification::centredLeft);
-    tooltipLabel.setEditable (false, false, false);
-    tooltipLabel.setColour (juce::Label::textColourId, juce::Colour (0xffcebdbd));
-    tooltipLabel.setSize (400, 24);
-    addAndMakeVisible (tooltipLabel);
+    PageParts::addTooltipLine (tooltipLabel, *this);
 }
 
 LibClass::~LibClass()
@@ -115,7 +105,7 @@ void LibClass::refreshButtons()
     const bool hasRows = list->getNumRows() > 0;
     const bool hasSelection = hasRows && list->hasSelectedRecord();
 
-    const bool wanted[numButtons] =
+    PageParts::showWantedButtons (buttons,
     {
         true,            // LOAD
         hasRows,         // SAVE
@@ -125,22 +115,13 @@ void LibClass::refreshButtons()
         hasSelection,    // DELETE
         true,            // ADD CURRENT
         true             // DONE
-    };
-
-    for (int i = 0; i < numButtons; ++i)
-        if (buttons[i]->isVisible() != wanted[i])
-            buttons[i]->setVisible (wanted[i]);
+    });
 }
 
 //==============================================================================
 void LibClass::ensureDialog()
 {
-    if (dialog != nullptr)
-        return;
-
-    dialog = std::make_unique<TextInputCont>();
-    addChildComponent (dialog.get());
-    dialog->addListener (this);
+    PageParts::makeDialog (dialog, *this, this);
 }
 
 void LibClass::showQuestion (const juce::String& message, const juce::String& cancel,
@@ -148,9 +129,7 @@ void LibClass::showQuestion (const juce::String& message, const juce::String& ca
 {
     ensureDialog();
     dialog->textEditor->setVisible (false);
-    dialog->setBounds (getLocalBounds());
-    dialog->setVisible (true);
-    dialog->toFront (false);
+    PageParts::showDialogOver (*dialog, *this);
     dialog->setUp (message.trimEnd(), {}, cancel, ok, no, -1, kind, type);
 }
 
@@ -159,9 +138,7 @@ void LibClass::showTextInput (const juce::String& message, const juce::String& e
 {
     ensureDialog();
     dialog->textEditor->setVisible (true);
-    dialog->setBounds (getLocalBounds());
-    dialog->setVisible (true);
-    dialog->toFront (false);
+    PageParts::showDialogOver (*dialog, *this);
     dialog->setUp (message.trimEnd(), editorText, cancel, ok, {}, category, kind, 0);
 
     if (dialog->isShowing())
@@ -176,11 +153,7 @@ void LibClass::showMessage (const juce::String& message)
 
 void LibClass::hideDialog()
 {
-    if (dialog == nullptr)
-        return;
-
-    dialog->setVisible (false);
-    dialog->setBounds (-100, -100, 50, 50);
+    PageParts::hideDialog (dialog.get());
 }
 
 bool LibClass::isDialogShown() const noexcept
@@ -247,36 +220,25 @@ bool LibClass::loadLibraryFile()
 
 void LibClass::importLibraryFile()
 {
-    list->clearImportBuffer();
-
-    juce::Component::SafePointer<LibClass> safeThis (this);
-    fileChooser (fileLoadLibrary, {}, [safeThis] (const juce::File& file)
-    {
-        if (safeThis == nullptr || file == juce::File())
-            return;
-
-        const auto result = safeThis->model->importLibraryFile (file);
-
-        if (result.message.isNotEmpty())
-            safeThis->showMessage (result.message);
-        else if (safeThis->list->getNumImportRecords() > 0)
-            safeThis->commitStep();
-
-        safeThis->refreshButtons();
-    });
+    importChosenFile (fileLoadLibrary, &LibraryModel::importLibraryFile);
 }
 
 void LibClass::importBankFile()
 {
+    importChosenFile (fileLoadBank, &LibraryModel::importBankFile);
+}
+
+void LibClass::importChosenFile (int kind, FileLoadResult (LibraryModel::*import) (const juce::File&))
+{
     list->clearImportBuffer();
 
     juce::Component::SafePointer<LibClass> safeThis (this);
-    fileChooser (fileLoadBank, {}, [safeThis] (const juce::File& file)
+    fileChooser (kind, {}, [safeThis, import] (const juce::File& file)
     {
         if (safeThis == nullptr || file == juce::File())
             return;
 
-        const auto result = safeThis->model->importBankFile (file);
+        const auto result = ((*safeThis->model).*import) (file);
 
         if (result.message.isNotEmpty())
             safeThis->showMessage (result.message);
@@ -433,13 +395,12 @@ void LibClass::libButClicked (LibBut*, int id)
 
 void LibClass::libButEntered (LibBut* source, int)
 {
-    if (source != nullptr)
-        tooltipLabel.setText (source->tooltipText, juce::dontSendNotification);
+    PageParts::showTooltipOf (&tooltipLabel, source);
 }
 
 void LibClass::libButExited (LibBut*, int)
 {
-    tooltipLabel.setText ({}, juce::dontSendNotification);
+    PageParts::clearTooltip (&tooltipLabel);
 }
 
 //==============================================================================
@@ -579,9 +540,7 @@ void LibClass::mouseDown (const juce::MouseEvent&)
 
 void LibClass::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
-    g.setColour (juce::Colour (0xff0a0a0a));
-    g.fillRect (0, 4, getWidth(), 2);
+    PageParts::paintPageBackground (g, backgroundColour, getWidth());
 }
 
 void LibClass::resized()
@@ -593,11 +552,7 @@ void LibClass::resized()
     list->setListWidth (302);
     list->setBounds (20, 10, 334, listRows * rowHeight);
 
-    const auto place = [this] (int number, int bx, int by)
-    {
-        buttons[number]->setBounds (bx, by, 100, 34);
-        buttons[number]->repaint();
-    };
+    const auto place = [this] (int number, int bx, int by) { PageParts::placeButton (*buttons[number], bx, by); };
 
     place (loadButton, x, 10);
     place (saveButton, x, 50);

@@ -171,6 +171,10 @@ private:
     void ensureDialog();
     void answerReplaceQuestion (int kind, bool saveFirst);
 
+    // The file dialog of that kind, then the model's import of the chosen
+    // file and, when it brought records, the commit step.
+    void importChosenFile (int kind, FileLoadResult (LibraryModel::*import) (const juce::File&));
+
     std::unique_ptr<LibraryModel> model;
     FileMan files;
 

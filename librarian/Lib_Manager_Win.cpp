@@ -5,6 +5,7 @@
 #include "controls/WinMovCan.h"
 #include "core/NuvrelAudioProcessor.h"
 #include "librarian/LibClass.h"
+#include "librarian/PageParts.h"
 #include "librarian/PresetPage.h"
 
 namespace
@@ -46,12 +47,7 @@ Lib_Manager_Comp::Lib_Manager_Comp (NuvrelAudioProcessor* p)
     keyPlayer->setBounds (100, 4, 200, 20);
 
     // 6. The tooltip line.
-    tooltipLabel.setFont (arialFont (15.0f));
-    tooltipLabel.setJustificationType (juce::Justification::centredLeft);
-    tooltipLabel.setEditable (false, false, false);
-    tooltipLabel.setColour (juce::Label::textColourId, juce::Colour (0xffcebdbd));
-    tooltipLabel.setSize (400, 24);
-    addAndMakeVisible (tooltipLabel);
+    PageParts::addTooltipLine (tooltipLabel, *this);
 }
 
 Lib_Manager_Comp::~Lib_Manager_Comp()
@@ -147,13 +143,12 @@ void Lib_Manager_Comp::libButClicked (LibBut*, int id)
 
 void Lib_Manager_Comp::libButEntered (LibBut* source, int)
 {
-    if (source != nullptr)
-        tooltipLabel.setText (source->tooltipText, juce::dontSendNotification);
+    PageParts::showTooltipOf (&tooltipLabel, source);
 }
 
 void Lib_Manager_Comp::libButExited (LibBut*, int)
 {
-    tooltipLabel.setText ({}, juce::dontSendNotification);
+    PageParts::clearTooltip (&tooltipLabel);
 }
 
 //==============================================================================

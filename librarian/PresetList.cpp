@@ -1,10 +1,11 @@
 #include "librarian/PresetList.h"
 
-#include "controls/SkinFonts.h"
 #include "controls/SkinImages.h"
 #include "core/Bank_Program.h"
 #include "core/NuvrelAudioProcessor.h"
 #include "core/ParDes.h"
+#include "librarian/PillRows.h"
+#include "librarian/RowScroller.h"
 
 Plugin_File::Plugin_File (NuvrelAudioProcessor* p, const juce::String& listName)
     : processor (p),
@@ -51,17 +52,17 @@ void Plugin_File::setColumnWidths (const juce::Array<int>& widths)
 
 int Plugin_File::getVisibleRows() const noexcept
 {
-    return rowHeight > 0 ? listHeight / rowHeight : 0;
+    return RowScroller::visibleRows (listHeight, rowHeight);
 }
 
 int Plugin_File::getMaxFirstRow() const noexcept
 {
-    return juce::jmax (0, rowCount - getVisibleRows());
+    return RowScroller::maxFirstRow (rowCount, getVisibleRows());
 }
 
 bool Plugin_File::isScrollable() const noexcept
 {
-    return rowHeight > 0 && getHeight() / rowHeight < rowCount;
+    return rowHeight > 0 && RowScroller::visibleRows (getHeight(), rowHeight) < rowCount;
 }
 
 int Plugin_File::rowAt (int y) const noexcept
@@ -81,7 +82,7 @@ void Plugin_File::selectRow (int row)
 
     selectedRow = row;
     selectedPreset = presetIndexList[row];
-    firstVisibleRow = juce::jmax (0, juce::jmin (row, rowCount - 1, getMaxFirstRow()));
+    firstVisibleRow = RowScroller::clampFirstRow (row, rowCount, getMaxFirstRow());
 
     // The thumb and the next wheel step start from where the row put the list.
     scrollValue = firstVisibleRow;
@@ -107,10 +108,8 @@ void Plugin_File::setScrollValue (int value)
 
 void Plugin_File::updateThumbTop()
 {
-    const int spare = rowCount - getVisibleRows();
-    const int travel = listHeight - thumbLength;
-    scrollRatio = travel > 0 ? (float) spare / (float) travel : 0.0f;
-    thumbTop = scrollRatio > 0.0f ? (int) ((float) scrollValue / scrollRatio) : 0;
+    scrollRatio = RowScroller::rowsPerPixel (rowCount, getVisibleRows(), listHeight, thumbLength);
+    thumbTop = RowScroller::thumbTop (scrollValue, scrollRatio);
 }
 
 //==============================================================================
@@ -236,20 +235,13 @@ void Plugin_File::mouseDown (const juce::MouseEvent& e)
     {
         updateThumbTop();
 
-        if (y > thumbTop && y < thumbTop + thumbLength)
+        const auto press = RowScroller::pressOnStrip (y, thumbTop, thumbLength);
+        thumbDragging = press == RowScroller::StripPress::thumb;
+
+        if (const int step = RowScroller::repeatStep (press))
         {
-            thumbDragging = true;
-        }
-        else if (y < thumbTop)
-        {
-            autoScrollDirection = 1;
-            setScrollValue (scrollValue - 1);
-            startTimer (repeatIntervalMs);
-        }
-        else if (y > thumbTop + thumbLength)
-        {
-            autoScrollDirection = 0;
-            setScrollValue (scrollValue + 1);
+            autoScrollDirection = step < 0 ? 1 : 0;
+            setScrollValue (scrollValue + step);
             startTimer (repeatIntervalMs);
         }
     }
@@ -261,30 +253,21 @@ void Plugin_File::mouseDrag (const juce::MouseEvent& e)
 
     if (thumbDragging)
     {
-        const int visible = getVisibleRows();
-        const int trackLength = rowHeight * visible - thumbLength;
-        if (trackLength <= 0)
+        // The thumb is held 20 pixels below its top.
+        const auto drag = RowScroller::dragThumb (y, thumbLength - 20, rowCount, getVisibleRows(), rowHeight, thumbLength);
+        if (drag.track <= 0)
             return;
 
-        scrollRatio = (float) (rowCount - visible) / (float) trackLength;
-        int position = juce::jmax (0, y - thumbLength + 20);
-        if (position > trackLength)
-            position = trackLength + 1;
-
-        setScrollValue ((int) ((float) position * scrollRatio));
+        scrollRatio = drag.rowsPerPixel;
+        setScrollValue (drag.firstRow());
         return;
     }
 
     if (rowDragging)
     {
         // Past an edge the list moves one row per drag event.
-        int first = firstVisibleRow;
-        if (y > listHeight)
-            first = juce::jmin (first + 1, rowCount - 1, getMaxFirstRow());
-        else if (y < 0)
-            first = first - 1;
-
-        first = juce::jmax (0, first);
+        const int first = RowScroller::firstRowAfterEdgeStep (firstVisibleRow, RowScroller::edgeStep (y, listHeight),
+                                                              rowCount, getMaxFirstRow());
         if (first == firstVisibleRow)
             return;
 
@@ -311,10 +294,8 @@ void Plugin_File::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWhee
     if (! isScrollable())
         return;
 
-    if (wheel.deltaY > 0.0f)
-        setScrollValue (scrollValue - 1);
-    else if (wheel.deltaY < 0.0f)
-        setScrollValue (scrollValue + 1);
+    if (const int step = RowScroller::wheelStep (wheel))
+        setScrollValue (scrollValue + step);
 }
 
 void Plugin_File::timerCallback()
@@ -347,18 +328,8 @@ void Plugin_File::paint (juce::Graphics& g)
 
 void Plugin_File::paintRows (juce::Graphics& g)
 {
-    const int shown = juce::jmin (rowCount, getVisibleRows());
-
-    for (int i = 0; i < shown; ++i)
-    {
-        const int r = firstVisibleRow + i;
-        if (! juce::isPositiveAndBelow (r, rowCount))
-            continue;
-
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOrigin (0, i * rowHeight);
-        renderRow (g, r, r == selectedRow);
-    }
+    PillRows::paintShownRows (g, firstVisibleRow, juce::jmin (rowCount, getVisibleRows()), rowCount, rowHeight,
+                              [this] (juce::Graphics& rowGraphics, int row) { renderRow (rowGraphics, row, row == selectedRow); });
 }
 
 void Plugin_File::renderRow (juce::Graphics& target, int row, bool selected)
@@ -376,31 +347,22 @@ void Plugin_File::renderRow (juce::Graphics& target, int row, bool selected)
     const juce::String presetName = presets != nullptr ? presets->getProgramName (preset) : juce::String();
     const int category = presets != nullptr ? presets->getByte (preset * programRecordSize + programCategoryOffset) : 0;
 
+    PillRowLook look;
+    look.background = backgroundColour;
+    look.rowHeight = rowHeight;
+    look.numberFontSize = numberFontHeight;
+    look.nameFontSize = nameFontHeight;
+    look.categoryFontSize = categoryFontHeight;
+    look.number = numberColour;
+    look.name = nameColour;
+    look.category = categoryColour;
+    look.selectedNumber = selectedNumberColour;
+    look.selectedName = selectedNameColour;
+    look.selectedCategory = selectedCategoryColour;
+
     {
         juce::Graphics g (rowImage);
-        g.fillAll (backgroundColour);
-
-        const auto pill = juce::Rectangle<float> (0.0f, 4.0f, (float) w, (float) (h - 8));
-        g.setColour (juce::Colour (selected ? 0xff7b7f95 : 0xff3b3b43));
-        g.fillRoundedRectangle (pill, 4.0f);
-        g.setColour (juce::Colours::black);
-        g.drawRoundedRectangle (pill, 4.0f, 2.0f);
-
-        const int style = selected ? juce::Font::bold : juce::Font::plain;
-
-        g.setFont (arialFont ((float) numberFontHeight, style));
-        g.setColour (selected ? selectedNumberColour : numberColour);
-        g.drawSingleLineText (juce::String (row + 1), 7, numberFontHeight + 4);
-
-        g.setFont (arialFont ((float) nameFontHeight, style));
-        g.setColour (selected ? selectedNameColour : nameColour);
-        g.drawSingleLineText (presetName, 44, numberFontHeight + 8);
-
-        g.setFont (arialFont ((float) categoryFontHeight, style));
-        g.setColour (selected ? selectedCategoryColour : categoryColour);
-        g.drawText (ParDes::getCategoryName (category),
-                    juce::Rectangle<int> (0, numberFontHeight - 8, rowWidth - 20, 20),
-                    juce::Justification::bottomRight, true);
+        PillRows::drawRow (g, w, rowWidth, look, selected, row, presetName, ParDes::getCategoryName (category));
     }
 
     target.setOpacity (1.0f);
@@ -409,13 +371,7 @@ void Plugin_File::renderRow (juce::Graphics& target, int row, bool selected)
 
 void Plugin_File::paintScrollBar (juce::Graphics& g)
 {
-    const int x0 = rowWidth + scrollBarWidth / 18;
-    const auto track = juce::Rectangle<float> ((float) (x0 + 1), 0.0f, (float) (scrollBarWidth - 12), (float) listHeight);
-
-    g.setColour (juce::Colour (0x50323030));
-    g.fillRoundedRectangle (track, 3.0f);
-    g.setColour (juce::Colour (0x5a4b4f57));
-    g.drawRoundedRectangle (track, 3.0f, 2.1f);
+    const int x0 = PillRows::drawTrack (g, rowWidth, scrollBarWidth, listHeight);
 
     if (rowColour.getARGB() != 0)
     {
@@ -424,9 +380,6 @@ void Plugin_File::paintScrollBar (juce::Graphics& g)
     }
 
     updateThumbTop();
-    if (rowCount * rowHeight > getVisibleRows() * rowHeight && thumbImage.isValid())
-    {
-        g.setOpacity (1.0f);
-        g.drawImageAt (thumbImage, x0, thumbTop);
-    }
+    if (rowCount * rowHeight > getVisibleRows() * rowHeight)
+        PillRows::drawThumb (g, thumbImage, x0, thumbTop);
 }

@@ -6,6 +6,7 @@
 #include "core/NuvrelAudioProcessor.h"
 #include "core/ParDes.h"
 #include "core/SettingsFiles.h"
+#include "librarian/PageParts.h"
 
 #include <cstring>
 
@@ -26,27 +27,33 @@ namespace
                                    owner, std::move (onResult));
     }
 
+    // The two files of the plug-in's own chunks: a preset (.fxp) and the
+    // whole preset bank (.fxb).
+    struct ChunkFile
+    {
+        const char* tag;
+        int tagSize;
+        int size;
+        const char* name;   // as the user is told of it
+    };
+
+    constexpr ChunkFile presetFile { StateChunks::programTag, StateChunks::programTagSize,
+                                     StateChunks::programChunkSize, "preset file" };
+    constexpr ChunkFile presetBankFile { StateChunks::bankTag, StateChunks::bankTagSize,
+                                         StateChunks::bankChunkSize, "preset bank file" };
+
     // The file must be exactly a chunk of this plug-in: its tag and its full
     // length. A standard VST bank, another plug-in's file or a cut file would
     // otherwise be read as programs.
-    bool readChunkFile (const juce::File& file, const char* tag, int tagSize, int chunkSize, juce::MemoryBlock& out)
+    bool readChunkFile (const juce::File& file, const ChunkFile& kind, juce::MemoryBlock& out)
     {
-        if (! file.existsAsFile() || file.getSize() != chunkSize)
+        if (! file.existsAsFile() || file.getSize() != kind.size)
             return false;
 
-        if (! file.loadFileAsData (out) || (int) out.getSize() != chunkSize)
+        if (! file.loadFileAsData (out) || (int) out.getSize() != kind.size)
             return false;
 
-        return std::memcmp (out.getData(), tag, (size_t) tagSize) == 0;
-    }
-
-    void hideDialogComponent (juce::Component* dialog)
-    {
-        if (dialog == nullptr)
-            return;
-
-        dialog->setVisible (false);
-        dialog->setBounds (-100, -100, 50, 50);
+        return std::memcmp (out.getData(), kind.tag, (size_t) kind.tagSize) == 0;
     }
 }
 
@@ -59,14 +66,12 @@ TextSetCurCont::TextSetCurCont (NuvrelAudioProcessor* p)
 {
     for (auto* button : { okButton.get(), cancelButton.get() })
     {
-        button->setSize (100, 34);
+        button->setSize (PageParts::buttonWidth, PageParts::buttonHeight);
         button->addListener (this);
         addAndMakeVisible (button);
     }
 
-    nameEditor->setMultiLine (false);
-    nameEditor->setFont (arialFont (16.0f));
-    addAndMakeVisible (nameEditor.get());
+    PageParts::addNameEditor (*nameEditor, *this);
 
     setSize (600, 400);
 }
@@ -172,8 +177,7 @@ void TextSetCurCont::resized()
     nameEditor->setBounds ((w - chooserWidth) / 2, 64, chooserWidth, 24);
     chooserBounds.setX ((w - chooserWidth) / 2);
 
-    okButton->setBounds ((w - 220) / 2, 256, 100, 34);
-    cancelButton->setBounds ((w - 220) / 2 + 120, 256, 100, 34);
+    PageParts::placeButtonRow ({ okButton.get(), cancelButton.get() }, w, 256);
     okButton->repaint();
     cancelButton->repaint();
 }
@@ -217,13 +221,7 @@ Plugin_Bank::Plugin_Bank (NuvrelAudioProcessor* p)
     };
 
     for (const auto& def : defs)
-    {
-        auto* button = buttons.add (new LibBut (def.caption, def.id, 12.0f));
-        button->tooltipText = def.tooltip;
-        button->setSize (100, 34);
-        button->addListener (this);
-        addAndMakeVisible (button);
-    }
+        PageParts::addCommandButton (buttons, *this, def.caption, def.id, def.tooltip, this);
 
     buttons[applyButton]->setVisible (false);
 
@@ -231,12 +229,7 @@ Plugin_Bank::Plugin_Bank (NuvrelAudioProcessor* p)
     refreshButtons();
 
     tooltipLabel = std::make_unique<juce::Label> (juce::String(), juce::String());
-    tooltipLabel->setFont (arialFont (15.0f));
-    tooltipLabel->setJustificationType (juce::Justification::centredLeft);
-    tooltipLabel->setEditable (false, false, false);
-    tooltipLabel->setColour (juce::Label::textColourId, juce::Colour (0xffcebdbd));
-    tooltipLabel->setSize (400, 24);
-    addAndMakeVisible (tooltipLabel.get());
+    PageParts::addTooltipLine (*tooltipLabel, *this);
     resized();
 }
 
@@ -263,24 +256,19 @@ bool Plugin_Bank::presetSelected() const noexcept
 
 void Plugin_Bank::refreshButtons()
 {
-    const bool wanted[] = { true,                          // LOAD
-                            presetList->rowCount > 0,      // SAVE
-                            false,                         // APPLY
-                            presetSelected(),              // RENAME
-                            true,                          // SET CURRENT
-                            true };                        // DONE
-
-    for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isVisible() != wanted[i])
-            buttons[i]->setVisible (wanted[i]);
+    PageParts::showWantedButtons (buttons,
+                                  { true,                          // LOAD
+                                    presetList->rowCount > 0,      // SAVE
+                                    false,                         // APPLY
+                                    presetSelected(),              // RENAME
+                                    true,                          // SET CURRENT
+                                    true });                       // DONE
 }
 
 //==============================================================================
 void Plugin_Bank::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour ((juce::uint32) pageBackground));
-    g.setColour (juce::Colour (0xff0a0a0a));
-    g.fillRect (0, 4, getWidth(), 2);
+    PageParts::paintPageBackground (g, juce::Colour ((juce::uint32) pageBackground), getWidth());
 }
 
 void Plugin_Bank::resized()
@@ -304,10 +292,7 @@ void Plugin_Bank::resized()
     for (const auto& [index, position] : places)
     {
         if (auto* button = buttons[index])
-        {
-            button->setBounds (position.x, position.y, 100, 34);
-            button->repaint();
-        }
+            PageParts::placeButton (*button, position.x, position.y);
     }
 
     refreshButtons();
@@ -345,14 +330,12 @@ void Plugin_Bank::libButClicked (LibBut*, int id)
 
 void Plugin_Bank::libButEntered (LibBut* source, int)
 {
-    if (source != nullptr && tooltipLabel != nullptr)
-        tooltipLabel->setText (source->tooltipText, juce::dontSendNotification);
+    PageParts::showTooltipOf (tooltipLabel.get(), source);
 }
 
 void Plugin_Bank::libButExited (LibBut*, int)
 {
-    if (tooltipLabel != nullptr)
-        tooltipLabel->setText ({}, juce::dontSendNotification);
+    PageParts::clearTooltip (tooltipLabel.get());
 }
 
 void Plugin_Bank::requestClose()
@@ -521,90 +504,79 @@ juce::String Plugin_Bank::getPresetFileDefaultName()
 
 void Plugin_Bank::savePresetFile()
 {
-    fileMan = std::make_unique<FileMan>();
-    juce::Component::SafePointer<Plugin_Bank> self (this);
-
-    fileMan->chooseFile (fileSavePreset, this, [self] (const juce::File& file)
-    {
-        if (self != nullptr && file != juce::File())
-            self->writePresetFile (file);
-    }, getPresetFileDefaultName());
+    chooseFileThen (fileSavePreset, &Plugin_Bank::writePresetFile, getPresetFileDefaultName());
 }
 
 void Plugin_Bank::savePresetBankFile()
 {
-    fileMan = std::make_unique<FileMan>();
-    juce::Component::SafePointer<Plugin_Bank> self (this);
-
-    fileMan->chooseFile (fileSavePresetBank, this, [self] (const juce::File& file)
-    {
-        if (self != nullptr && file != juce::File())
-            self->writePresetBankFile (file);
-    }, "Mopho Kbd Preset Bank");
+    chooseFileThen (fileSavePresetBank, &Plugin_Bank::writePresetBankFile, "Mopho Kbd Preset Bank");
 }
 
 void Plugin_Bank::loadPresetFile()
 {
-    fileMan = std::make_unique<FileMan>();
-    juce::Component::SafePointer<Plugin_Bank> self (this);
-
-    fileMan->chooseFile (fileLoadPreset, this, [self] (const juce::File& file)
-    {
-        if (self != nullptr && file != juce::File())
-            self->readPresetFile (file);
-    });
+    chooseFileThen (fileLoadPreset, &Plugin_Bank::readPresetFile);
 }
 
 void Plugin_Bank::loadPresetBankFile()
 {
+    chooseFileThen (fileLoadPresetBank, &Plugin_Bank::readPresetBankFile);
+}
+
+void Plugin_Bank::chooseFileThen (int kind, bool (Plugin_Bank::*use) (const juce::File&), const juce::String& defaultName)
+{
     fileMan = std::make_unique<FileMan>();
     juce::Component::SafePointer<Plugin_Bank> self (this);
 
-    fileMan->chooseFile (fileLoadPresetBank, this, [self] (const juce::File& file)
+    fileMan->chooseFile (kind, this, [self, use] (const juce::File& file)
     {
         if (self != nullptr && file != juce::File())
-            self->readPresetBankFile (file);
-    });
+            ((*self).*use) (file);
+    }, defaultName);
 }
 
 bool Plugin_Bank::writePresetFile (const juce::File& file)
 {
     juce::MemoryBlock chunk;
     processor->getCurrentProgramStateInformation (chunk);
-    presetList->repaint();
-
-    if (file.isDirectory() || ! writeFileAtomically (file, chunk.getData(), chunk.getSize()))
-    {
-        showMessage ("Could not save the preset file " + file.getFileName());
-        return false;
-    }
-
-    return true;
+    return writeChunkFile (file, chunk, false);
 }
 
 bool Plugin_Bank::writePresetBankFile (const juce::File& file)
 {
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
+    return writeChunkFile (file, chunk, true);
+}
+
+bool Plugin_Bank::writeChunkFile (const juce::File& file, const juce::MemoryBlock& chunk, bool wholeBank)
+{
     presetList->repaint();
 
     if (file.isDirectory() || ! writeFileAtomically (file, chunk.getData(), chunk.getSize()))
     {
-        showMessage ("Could not save the preset bank file " + file.getFileName());
+        showMessage (juce::String ("Could not save the ") + (wholeBank ? presetBankFile : presetFile).name + " " + file.getFileName());
         return false;
     }
 
     return true;
 }
 
+bool Plugin_Bank::readChunkOrTell (const juce::File& file, bool wholeBank, juce::MemoryBlock& chunk)
+{
+    const auto& kind = wholeBank ? presetBankFile : presetFile;
+
+    if (readChunkFile (file, kind, chunk))
+        return true;
+
+    showMessage (file.getFileName() + " is not a Mopho Kbd " + kind.name);
+    return false;
+}
+
 bool Plugin_Bank::readPresetFile (const juce::File& file)
 {
     juce::MemoryBlock chunk;
-    if (! readChunkFile (file, StateChunks::programTag, StateChunks::programTagSize, StateChunks::programChunkSize, chunk))
-    {
-        showMessage (file.getFileName() + " is not a Mopho Kbd preset file");
+    if (! readChunkOrTell (file, false, chunk))
         return false;
-    }
 
     processor->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
     presetList->repaint();
@@ -615,11 +587,8 @@ bool Plugin_Bank::readPresetFile (const juce::File& file)
 bool Plugin_Bank::readPresetBankFile (const juce::File& file)
 {
     juce::MemoryBlock chunk;
-    if (! readChunkFile (file, StateChunks::bankTag, StateChunks::bankTagSize, StateChunks::bankChunkSize, chunk))
-    {
-        showMessage (file.getFileName() + " is not a Mopho Kbd preset bank file");
+    if (! readChunkOrTell (file, true, chunk))
         return false;
-    }
 
     processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
 
@@ -637,17 +606,9 @@ bool Plugin_Bank::readPresetBankFile (const juce::File& file)
 void Plugin_Bank::openRenameDialog (const juce::String& message, const juce::String& editorText,
                                     int category, int kind, int type)
 {
-    if (renameDialog == nullptr)
-    {
-        renameDialog = std::make_unique<TextInputCont>();
-        addChildComponent (renameDialog.get());
-        renameDialog->addListener (this);
-    }
-
+    PageParts::makeDialog (renameDialog, *this, this);
     renameDialog->textEditor->setVisible (kind != textDialogMessage);
-    renameDialog->setBounds (getLocalBounds());
-    renameDialog->setVisible (true);
-    renameDialog->toFront (false);
+    PageParts::showDialogOver (*renameDialog, *this);
 
     const juce::String cancelCaption = kind == textDialogMessage ? juce::String() : juce::String ("CANCEL");
     renameDialog->setUp (message, editorText, cancelCaption, "OK", {}, category, kind, type);
@@ -675,7 +636,7 @@ void Plugin_Bank::showMessage (const juce::String& text)
 
 void Plugin_Bank::hideDialog (juce::Component* dialog)
 {
-    hideDialogComponent (dialog);
+    PageParts::hideDialog (dialog);
 }
 
 void Plugin_Bank::textOk (int kind, int type)
@@ -729,17 +690,9 @@ void Plugin_Bank::textCancel (int, int)
 //==============================================================================
 void Plugin_Bank::openSetCurrentDialog()
 {
-    if (setCurrentDialog == nullptr)
-    {
-        setCurrentDialog = std::make_unique<TextSetCurCont> (processor);
-        addChildComponent (setCurrentDialog.get());
-        setCurrentDialog->addListener (this);
-    }
-
+    PageParts::makeDialog (setCurrentDialog, *this, this, processor);
     setCurrentDialog->nameEditor->setVisible (true);
-    setCurrentDialog->setBounds (getLocalBounds());
-    setCurrentDialog->setVisible (true);
-    setCurrentDialog->toFront (false);
+    PageParts::showDialogOver (*setCurrentDialog, *this);
     setCurrentDialog->setUp();
 }
 

@@ -231,6 +231,18 @@ private:
     bool presetSelected() const noexcept;
     int currentPresetForFiles();
 
+    // A file dialog of that kind (a save dialog starting at defaultName); the
+    // chosen file, unless cancelled, goes to `use`.
+    void chooseFileThen (int kind, bool (Plugin_Bank::*use) (const juce::File&), const juce::String& defaultName = {});
+
+    // The chunk of a preset (or of the whole preset bank) into the file; the
+    // user is told when it could not be saved.
+    bool writeChunkFile (const juce::File& file, const juce::MemoryBlock& chunk, bool wholeBank);
+
+    // The whole chunk of a preset file (or of a preset-bank file) into
+    // `chunk`; a file that is not one is told to the user and gives false.
+    bool readChunkOrTell (const juce::File& file, bool wholeBank, juce::MemoryBlock& chunk);
+
     std::unique_ptr<FileMan> fileMan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Plugin_Bank)

@@ -2,6 +2,7 @@
 
 #include "controls/SkinFonts.h"
 #include "core/ParDes.h"
+#include "librarian/PageParts.h"
 
 TextInputCont::TextInputCont()
     : textEditor (std::make_unique<juce::TextEditor>()),
@@ -14,9 +15,7 @@ TextInputCont::TextInputCont()
         ParDes::showCategoryMenuAt (target, std::move (onChosen));
     };
 
-    textEditor->setMultiLine (false);
-    textEditor->setFont (arialFont (16.0f));
-    addAndMakeVisible (textEditor.get());
+    PageParts::addNameEditor (*textEditor, *this);
 
     for (auto* button : { okButton.get(), cancelButton.get(), noButton.get() })
     {
@@ -106,18 +105,9 @@ void TextInputCont::resized()
     }
 
     if (noButton->isVisible())
-    {
-        const int x = (w - 340) / 2;
-        okButton->setBounds (x, buttonY, buttonWidth, buttonHeight);
-        noButton->setBounds (x + 120, buttonY, buttonWidth, buttonHeight);
-        cancelButton->setBounds (x + 240, buttonY, buttonWidth, buttonHeight);
-    }
+        PageParts::placeButtonRow ({ okButton.get(), noButton.get(), cancelButton.get() }, w, buttonY);
     else
-    {
-        const int x = (w - 220) / 2;
-        okButton->setBounds (x, buttonY, buttonWidth, buttonHeight);
-        cancelButton->setBounds (x + 120, buttonY, buttonWidth, buttonHeight);
-    }
+        PageParts::placeButtonRow ({ okButton.get(), cancelButton.get() }, w, buttonY);
 
     for (auto* button : { okButton.get(), noButton.get(), cancelButton.get() })
         button->repaint();

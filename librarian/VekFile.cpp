@@ -1,9 +1,9 @@
 #include "librarian/VekFile.h"
 
-#include "controls/SkinFonts.h"
 #include "core/Bank_Program.h"
 #include "core/ParDes.h"
 #include "core/SettingsFiles.h"
+#include "librarian/RowScroller.h"
 
 #include <cstring>
 #include <limits>
@@ -40,6 +40,23 @@ namespace
     {
         bool operator() (const juce::uint8* a, const juce::uint8* b) const noexcept { return sameRecord (a, b); }
     };
+
+    // The 16 name bytes of a record: bytes 32 .. highest as that character,
+    // any other byte as the stand-in. Empty without a record.
+    juce::String readRecordName (const juce::uint8* record, int highest, juce::juce_wchar standIn)
+    {
+        if (record == nullptr)
+            return {};
+
+        juce::String name;
+        name.preallocateBytes (programNameLength + 1);
+        for (int k = 0; k < programNameLength; ++k)
+        {
+            const auto b = record[programNameOffset + k];
+            name << ((b >= 32 && b <= highest) ? (juce::juce_wchar) b : standIn);
+        }
+        return name;
+    }
 
     // The scroll thumb: a ribbed grey grip, drawn once per list.
     juce::Image makeThumbImage()
@@ -148,33 +165,12 @@ bool VekFile::containsRecord (const ProgramRecord& program) const noexcept
 
 juce::String VekFile::getRecordName (int record) const
 {
-    auto* bytes = recordBytes (record);
-    if (bytes == nullptr)
-        return {};
-
-    juce::String name;
-    name.preallocateBytes (programNameLength + 1);
-    for (int k = 0; k < programNameLength; ++k)
-    {
-        const auto b = bytes[programNameOffset + k];
-        name << ((b >= 32 && b <= 127) ? (juce::juce_wchar) b : (juce::juce_wchar) 'A');
-    }
-    return name;
+    return readRecordName (recordBytes (record), 127, 'A');
 }
 
 juce::String VekFile::getEditableRecordName (int record) const
 {
-    auto* bytes = recordBytes (record);
-    if (bytes == nullptr)
-        return {};
-
-    juce::String name;
-    for (int k = 0; k < programNameLength; ++k)
-    {
-        const auto b = bytes[programNameOffset + k];
-        name << ((b >= 32 && b <= 126) ? (juce::juce_wchar) b : (juce::juce_wchar) ' ');
-    }
-    return name;
+    return readRecordName (recordBytes (record), 126, ' ');
 }
 
 bool VekFile::setRecordName (int record, const juce::String& name)
@@ -426,7 +422,7 @@ void VekFile::setListWidth (int width)
 
 int VekFile::getNumVisibleRows() const noexcept
 {
-    return listHeight / look.rowHeight;
+    return RowScroller::visibleRows (listHeight, look.rowHeight);
 }
 
 bool VekFile::isScrollBarShown() const noexcept
@@ -436,7 +432,7 @@ bool VekFile::isScrollBarShown() const noexcept
 
 int VekFile::highestFirstRow() const noexcept
 {
-    return juce::jmax (0, rows.size() - getNumVisibleRows());
+    return RowScroller::maxFirstRow (rows.size(), getNumVisibleRows());
 }
 
 void VekFile::resetScroll()
@@ -448,24 +444,16 @@ void VekFile::resetScroll()
 
 void VekFile::updateThumbTop()
 {
-    const int travel = listHeight - thumbHeight;
-    const int spare = rows.size() - getNumVisibleRows();
-    scrollScale = travel > 0 ? (float) spare / (float) travel : 0.0f;
-    thumbTop = scrollScale > 0.0f ? (int) ((float) scrollPosition / scrollScale) : 0;
+    scrollScale = RowScroller::rowsPerPixel (rows.size(), getNumVisibleRows(), listHeight, thumbHeight);
+    thumbTop = RowScroller::thumbTop (scrollPosition, scrollScale);
 }
 
 void VekFile::setScrollPosition (int request)
 {
-    const int clamped = juce::jlimit (0, highestFirstRow(), request);
-
-    // A repeated request moves nothing; the position is kept in range so the
-    // thumb never leaves its track.
-    scrollPosition = clamped;
-    if (request == lastScrollRequest)
+    if (! RowScroller::takeScrollRequest (request, rows.size(), highestFirstRow(),
+                                          scrollPosition, lastScrollRequest, firstVisibleRow))
         return;
 
-    lastScrollRequest = request;
-    firstVisibleRow = juce::jmax (0, juce::jmin (clamped, rows.size() - 1, highestFirstRow()));
     updateThumbTop();
     repaint();
 }
@@ -501,20 +489,13 @@ void VekFile::mouseDown (const juce::MouseEvent& e)
     {
         updateThumbTop();
 
-        if (y > thumbTop && y < thumbTop + thumbHeight)
+        const auto press = RowScroller::pressOnStrip (y, thumbTop, thumbHeight);
+        thumbDrag = press == RowScroller::StripPress::thumb;
+
+        if (const int step = RowScroller::repeatStep (press))
         {
-            thumbDrag = true;
-        }
-        else if (y < thumbTop)
-        {
-            scrollUp = true;
-            setScrollPosition (scrollPosition - 1);
-            startTimer (repeatIntervalMs);
-        }
-        else if (y > thumbTop + thumbHeight)
-        {
-            scrollUp = false;
-            setScrollPosition (scrollPosition + 1);
+            scrollUp = step < 0;
+            setScrollPosition (scrollPosition + step);
             startTimer (repeatIntervalMs);
         }
     }
@@ -526,30 +507,26 @@ void VekFile::mouseDrag (const juce::MouseEvent& e)
 
     if (thumbDrag)
     {
-        const int travel = getNumVisibleRows() * look.rowHeight - thumbHeight;
-        if (travel <= 0)
+        // The thumb is held 20 pixels below its top.
+        const auto drag = RowScroller::dragThumb (y, thumbHeight - 20, rows.size(), getNumVisibleRows(),
+                                                  look.rowHeight, thumbHeight);
+        if (drag.track <= 0)
             return;
 
-        scrollScale = (float) (rows.size() - getNumVisibleRows()) / (float) travel;
-        int t = juce::jmax (0, y - (thumbHeight - 20));
-        if (t > travel)
-            t = travel + 1;
-        setScrollPosition ((int) ((float) t * scrollScale));
+        scrollScale = drag.rowsPerPixel;
+        setScrollPosition (drag.firstRow());
         return;
     }
 
     if (rowDrag)
     {
-        // Dragging past an edge moves the first visible row only, one row per event.
-        const int limit = juce::jmin (rows.size() - 1, highestFirstRow());
-
-        if (y > listHeight && firstVisibleRow + 1 >= 0)
-            firstVisibleRow = juce::jmax (0, juce::jmin (firstVisibleRow + 1, limit));
-        else if (y < 0 && firstVisibleRow - 1 >= 0)
-            firstVisibleRow = juce::jmax (0, juce::jmin (firstVisibleRow - 1, limit));
-        else
+        // Dragging past an edge moves the first visible row only, one row per
+        // event, and never to a row outside the list.
+        const int step = RowScroller::edgeStep (y, listHeight);
+        if (step == 0 || firstVisibleRow + step < 0)
             return;
 
+        firstVisibleRow = RowScroller::clampFirstRow (firstVisibleRow + step, rows.size(), highestFirstRow());
         repaint();
     }
 }
@@ -569,10 +546,8 @@ void VekFile::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDet
     if (! isScrollBarShown())
         return;
 
-    if (wheel.deltaY < 0.0f)
-        setScrollPosition (scrollPosition + 1);
-    else if (wheel.deltaY > 0.0f)
-        setScrollPosition (scrollPosition - 1);
+    if (const int step = RowScroller::wheelStep (wheel))
+        setScrollPosition (scrollPosition + step);
 }
 
 void VekFile::timerCallback()
@@ -596,17 +571,8 @@ void VekFile::paint (juce::Graphics& g)
 {
     g.fillAll (look.background);
 
-    const int shown = juce::jmin (getNumVisibleRows(), rows.size());
-    for (int i = 0; i < shown; ++i)
-    {
-        const int r = firstVisibleRow + i;
-        if (r >= rows.size())
-            break;
-
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (0, i * look.rowHeight);
-        paintRow (g, r, r == selectedRow);
-    }
+    PillRows::paintShownRows (g, firstVisibleRow, juce::jmin (getNumVisibleRows(), rows.size()), rows.size(), look.rowHeight,
+                              [this] (juce::Graphics& rowGraphics, int row) { paintRow (rowGraphics, row, row == selectedRow); });
 
     if (isScrollBarShown())
         paintScrollBar (g);
@@ -626,30 +592,9 @@ void VekFile::paintRow (juce::Graphics& target, int row, bool selected)
 
     {
         juce::Graphics g (rowImage);
-        g.fillAll (look.background);
-
-        const auto pill = juce::Rectangle<float> (0.0f, 4.0f, (float) w, (float) (h - 8));
-        g.setColour (juce::Colour (selected ? 0xff7b7f95 : 0xff3b3b43));
-        g.fillRoundedRectangle (pill, 4.0f);
-        g.setColour (juce::Colours::black);
-        g.drawRoundedRectangle (pill, 4.0f, 2.0f);
-
-        const int style = selected ? juce::Font::bold : juce::Font::plain;
         const int record = rows.getUnchecked (row);
-
-        g.setFont (arialFont ((float) look.numberFontSize, style));
-        g.setColour (selected ? look.selectedNumber : look.number);
-        g.drawSingleLineText (juce::String (row + 1), 7, look.numberFontSize + 4);
-
-        g.setFont (arialFont ((float) look.nameFontSize, style));
-        g.setColour (selected ? look.selectedName : look.name);
-        g.drawSingleLineText (getRecordName (record), 44, look.numberFontSize + 8);
-
-        g.setFont (arialFont ((float) look.categoryFontSize, style));
-        g.setColour (selected ? look.selectedCategory : look.category);
-        g.drawText (ParDes::getCategoryName (recordBytes (record)[programCategoryOffset]),
-                    juce::Rectangle<int> (0, look.numberFontSize - 8, listWidth - 20, 20),
-                    juce::Justification::bottomRight, true);
+        PillRows::drawRow (g, w, listWidth, look, selected, row, getRecordName (record),
+                           ParDes::getCategoryName (recordBytes (record)[programCategoryOffset]));
     }
 
     target.drawImageAt (rowImage, 0, 0);
@@ -657,18 +602,9 @@ void VekFile::paintRow (juce::Graphics& target, int row, bool selected)
 
 void VekFile::paintScrollBar (juce::Graphics& g)
 {
-    const int x0 = listWidth + scrollBarWidth / 18;
-    const auto track = juce::Rectangle<float> ((float) (x0 + 1), 0.0f, (float) (scrollBarWidth - 12), (float) listHeight);
-
-    g.setColour (juce::Colour (0x50323030));
-    g.fillRoundedRectangle (track, 3.0f);
-    g.setColour (juce::Colour (0x5a4b4f57));
-    g.drawRoundedRectangle (track, 3.0f, 2.1f);
+    const int x0 = PillRows::drawTrack (g, listWidth, scrollBarWidth, listHeight);
 
     updateThumbTop();
     if (rows.size() * look.rowHeight > getNumVisibleRows() * look.rowHeight)
-    {
-        g.setOpacity (1.0f);
-        g.drawImageAt (thumbImage, x0, thumbTop);
-    }
+        PillRows::drawThumb (g, thumbImage, x0, thumbTop);
 }

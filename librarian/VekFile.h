@@ -18,6 +18,7 @@
 
 #include "controls/ControlListeners.h"
 #include "core/ProgramRecord.h"
+#include "librarian/PillRows.h"
 
 class Bank_Program;
 
@@ -190,16 +191,7 @@ public:
 
     //==============================================================================
     // The list's look; the page sets it once after construction.
-    struct Look
-    {
-        juce::Colour background { 0xff373535 };
-        int rowHeight = 34;
-        int numberFontSize = 14;
-        int nameFontSize = 15;
-        int categoryFontSize = 12;
-        juce::Colour number { 0xffaaaaaa }, name { 0xffcccccc }, category { 0xffbbbbbb };
-        juce::Colour selectedNumber { 0xffeeeeee }, selectedName { 0xffffffff }, selectedCategory { 0xffffffff };
-    };
+    using Look = PillRowLook;
 
     void setLook (const Look& newLook);
     const Look& getLook() const noexcept { return look; }

@@ -4,8 +4,7 @@
 #include "controls/SkinImages.h"
 #include "core/MidiCntrState.h"
 #include "core/ParDes.h"
-
-#include <algorithm>
+#include "librarian/RowScroller.h"
 
 namespace
 {
@@ -123,37 +122,29 @@ void VekGrid::selectRow (int row)
 {
     selectedRow = row;
 
-    // min first, then max: an empty view gives 0, never an inverted range.
     // The thumb follows, so the next wheel step moves on from this row.
     if (row >= 0)
     {
-        firstVisibleRow = std::max (0, std::min ({ row, rowCount - 1, getMaxFirstRow() }));
+        firstVisibleRow = RowScroller::clampFirstRow (row, rowCount, getMaxFirstRow());
         scrollValue = firstVisibleRow;
     }
 }
 
 void VekGrid::setScrollValue (int value)
 {
-    const int clamped = std::max (0, std::min (value, getMaxFirstRow()));
-    scrollValue = clamped;
-
-    if (value == lastScrollRequest)
-        return;
-
-    lastScrollRequest = value;
-    firstVisibleRow = std::max (0, std::min ({ clamped, rowCount - 1, getMaxFirstRow() }));
-    repaint();
+    if (RowScroller::takeScrollRequest (value, rowCount, getMaxFirstRow(), scrollValue, lastScrollRequest, firstVisibleRow))
+        repaint();
 }
 
 //==============================================================================
 int VekGrid::getVisibleRows() const noexcept
 {
-    return rowHeight > 0 ? gridHeight / rowHeight : 0;
+    return RowScroller::visibleRows (gridHeight, rowHeight);
 }
 
 int VekGrid::getMaxFirstRow() const noexcept
 {
-    return std::max (0, rowCount - getVisibleRows());
+    return RowScroller::maxFirstRow (rowCount, getVisibleRows());
 }
 
 int VekGrid::columnWidth (int column) const noexcept
@@ -279,30 +270,25 @@ void VekGrid::mouseDrag (const juce::MouseEvent& e)
 
     if (thumbDragging)
     {
-        const int trackLength = rowHeight * visibleRows - thumbLength;
+        // The grid's thumb is held by its bottom edge.
+        const auto drag = RowScroller::dragThumb (e.y, thumbLength, rowCount, visibleRows, rowHeight, thumbLength);
 
-        if (trackLength <= 0)
+        if (drag.track <= 0)
             return;
 
-        scrollRatio = (float) (rowCount - visibleRows) / (float) trackLength;
-
-        int position = std::max (0, e.y - thumbLength);
-        if (position > trackLength)
-            position = trackLength + 1;
+        scrollRatio = drag.rowsPerPixel;
 
         // Whole-number arithmetic: the end of the track reaches the last row
         // exactly, where the float ratio can fall a hair short of it.
-        setScrollValue (position * (rowCount - visibleRows) / trackLength);
+        setScrollValue (drag.position * (rowCount - visibleRows) / drag.track);
     }
     else if (rowDragging)
     {
-        if (e.y > gridHeight)
-            firstVisibleRow = std::max (0, std::min ({ firstVisibleRow + 1, rowCount - 1, getMaxFirstRow() }));
-        else if (e.y < 0)
-            firstVisibleRow = std::max (0, firstVisibleRow - 1);
-        else
+        const int step = RowScroller::edgeStep (e.y, gridHeight);
+        if (step == 0)
             return;
 
+        firstVisibleRow = RowScroller::firstRowAfterEdgeStep (firstVisibleRow, step, rowCount, getMaxFirstRow());
         repaint();
     }
 }
@@ -312,10 +298,8 @@ void VekGrid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
     if (e.y < 0)
         return;
 
-    if (wheel.deltaY > 0.0f)
-        setScrollValue (scrollValue - 1);
-    else if (wheel.deltaY < 0.0f)
-        setScrollValue (scrollValue + 1);
+    if (const int step = RowScroller::wheelStep (wheel))
+        setScrollValue (scrollValue + step);
 }
 
 void VekGrid::resized()
@@ -352,7 +336,7 @@ void VekGrid::paintRows (juce::Graphics& g)
     const int rowsWidth = getRowsWidth();
     const int nameX = columnWidth (0) + textIndent;
     const int categoryX = columnWidth (0) + columnWidth (1) + textIndent;
-    const int shown = std::min (rowCount, getVisibleRows());
+    const int shown = juce::jmin (rowCount, getVisibleRows());
 
     g.setFont (plain);
 
@@ -403,9 +387,7 @@ void VekGrid::paintScrollBar (juce::Graphics& g)
     const int visibleRows = getVisibleRows();
     const int sx = gridWidth - scrollBarWidth;
     const int trackHeight = rowHeight * visibleRows;
-    const int travel = gridHeight - thumbLength;
-
-    scrollRatio = travel > 0 ? (float) (rowCount - visibleRows) / (float) travel : 0.0f;
+    scrollRatio = RowScroller::rowsPerPixel (rowCount, visibleRows, gridHeight, thumbLength);
 
     const juce::Rectangle<float> track ((float) sx, 0.0f, (float) (scrollBarWidth - 2), (float) trackHeight);
 
@@ -423,7 +405,7 @@ void VekGrid::paintScrollBar (juce::Graphics& g)
     if (thumbImage.isValid())
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xe6));
-        g.drawImage (thumbImage, sx + scrollBarWidth / 18, (int) ((float) scrollValue / scrollRatio),
+        g.drawImage (thumbImage, sx + scrollBarWidth / 18, RowScroller::thumbTop (scrollValue, scrollRatio),
                      scrollBarWidth - 2, thumbLength + 2,
                      0, 0, thumbImage.getWidth(), thumbImage.getHeight());
     }

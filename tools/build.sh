@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
     juce-modules-source cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation2 xvfb ardour
+    fonts-liberation2 xvfb openbox ardour
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/VekCont.h"
 #include "support/MemoryMidiPorts.h"
+#include "support/TempSettingsFolder.h"
 
 #include <memory>
 
@@ -14,13 +15,6 @@
 // parameter controls.
 namespace
 {
-    struct TempSettings
-    {
-        TempSettings() { folder.createDirectory(); setSettingsFolderOverride (folder); }
-        ~TempSettings() { setSettingsFolderOverride ({}); folder.deleteRecursively(); }
-        juce::File folder { juce::File::createTempFile ("tarsivo-bench") };
-    };
-
     constexpr int editorWidth = 1191, editorHeight = 700;
 
     juce::Image canvas()
@@ -62,7 +56,7 @@ namespace
 
     int editorControlCount()
     {
-        TempSettings settings;
+        TempSettingsFolder settings;
         NuvrelAudioProcessor processor (std::make_unique<MemoryDeviceProvider>(), false);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         return countParameterControls (*editor);
@@ -72,7 +66,7 @@ namespace
 static void BM_EditorOpenToFirstPaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TempSettings settings;
+    TempSettingsFolder settings;
     NuvrelAudioProcessor processor (std::make_unique<MemoryDeviceProvider>(), false);
     auto image = canvas();
 
@@ -114,7 +108,7 @@ BENCHMARK (BM_PlainSliderPageOpenToFirstPaint)->Unit (benchmark::kMillisecond);
 static void BM_FrontPanelRepaintAfterNewEditBuffer (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TempSettings settings;
+    TempSettingsFolder settings;
     NuvrelAudioProcessor processor (std::make_unique<MemoryDeviceProvider>(), false);
     EditorPanel panel (&processor);
     auto image = canvas();

@@ -3,6 +3,7 @@
 #include "core/NuvrelAudioProcessor.h"
 #include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
+#include "support/TempSettingsFolder.h"
 
 namespace
 {
@@ -30,13 +31,6 @@ namespace
         void setStateInformation (const void*, int) override {}
     };
 
-    struct TempSettings
-    {
-        TempSettings() { folder.createDirectory(); setSettingsFolderOverride (folder); }
-        ~TempSettings() { setSettingsFolderOverride ({}); folder.deleteRecursively(); }
-        juce::File folder { juce::File::createTempFile ("tarsivo-bench") };
-    };
-
     template <typename Processor>
     void runBlocks (benchmark::State& state, Processor& processor)
     {
@@ -57,7 +51,7 @@ namespace
 static void BM_ProcessBlock512_NoMidi (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TempSettings settings;
+    TempSettingsFolder settings;
     NuvrelAudioProcessor processor (std::make_unique<MemoryDeviceProvider>(), false);
     processor.midiState.ports->setOutput (std::make_unique<RecordingOutput>());
     runBlocks (state, processor);

@@ -5,6 +5,7 @@
 #include "support/EventWaiter.h"
 #include "support/MemoryMidiPorts.h"
 #include "support/MophoEmulator.h"
+#include "support/TempSettingsFolder.h"
 
 // The benchmark target builds only the *_bench.cpp files, so the emulator's
 // implementation comes in here.
@@ -12,13 +13,6 @@
 
 namespace
 {
-    struct TempSettings
-    {
-        TempSettings() { folder.createDirectory(); setSettingsFolderOverride (folder); }
-        ~TempSettings() { setSettingsFolderOverride ({}); folder.deleteRecursively(); }
-        juce::File folder { juce::File::createTempFile ("tarsivo-bench") };
-    };
-
     // An output that takes everything and keeps nothing, so a long run measures
     // the plug-in and not a growing record.
     struct NullOutput final : MidiOutputSink
@@ -37,7 +31,7 @@ namespace
 static void BM_BankReceiveAtWireSpeed (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TempSettings settings;
+    TempSettingsFolder settings;
     NuvrelAudioProcessor processor (std::make_unique<MemoryDeviceProvider>(), false);
     auto& engine = processor.midiState;
 
@@ -88,7 +82,7 @@ BENCHMARK (BM_BankReceiveAtWireSpeed)->UseManualTime()->Iterations (1)->Unit (be
 static void BM_ProcessBlockWithHostEvents (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TempSettings settings;
+    TempSettingsFolder settings;
     NuvrelAudioProcessor processor (std::make_unique<MemoryDeviceProvider>(), false);
     processor.midiState.ports->setOutput (std::make_unique<NullOutput>());
 

@@ -2,6 +2,7 @@
 #include "controls/SkinFonts.h"
 #include "controls/SkinImages.h"
 #include "controls/VekBut.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,6 @@
 // routed to whatever child the hit test finds at the point, as JUCE would.
 namespace
 {
-    juce::MouseEvent mouseEventFor (juce::Component& target, juce::Point<int> local, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = local.toFloat();
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
     // The mouse gesture JUCE would deliver: the press goes to the component under
     // the point, drags and the release go to that same component.
     class Gesture
@@ -37,19 +23,19 @@ namespace
         {
             target = root.getComponentAt (at);
             if (target != nullptr)
-                target->mouseDown (mouseEventFor (*target, target->getLocalPoint (&root, at)));
+                target->mouseDown (mouseAt (*target, target->getLocalPoint (&root, at)));
         }
 
         void dragTo (juce::Point<int> at)
         {
             if (target != nullptr)
-                target->mouseDrag (mouseEventFor (*target, target->getLocalPoint (&root, at), true));
+                target->mouseDrag (dragAt (*target, target->getLocalPoint (&root, at)));
         }
 
         void releaseAt (juce::Point<int> at)
         {
             if (target != nullptr)
-                target->mouseUp (mouseEventFor (*target, target->getLocalPoint (&root, at)));
+                target->mouseUp (mouseAt (*target, target->getLocalPoint (&root, at)));
         }
 
         juce::Component::SafePointer<juce::Component> target;
@@ -224,11 +210,11 @@ TEST (VekBut, PlainLookFiresOnEveryPressAndShowsPressedUntilRelease)
 
     for (int press = 1; press <= 3; ++press)
     {
-        button->mouseDown (mouseEventFor (*button, { 10, 10 }));
+        button->mouseDown (mouseAt (*button, 10, 10));
         EXPECT_TRUE (button->pressed);
         EXPECT_EQ (counter.count, press);
 
-        button->mouseUp (mouseEventFor (*button, { 10, 10 }));
+        button->mouseUp (mouseAt (*button, 10, 10));
         EXPECT_FALSE (button->pressed);
         EXPECT_EQ (counter.count, press);
     }

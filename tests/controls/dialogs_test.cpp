@@ -3,6 +3,7 @@
 #include "controls/RateSlider.h"
 #include "controls/RenameCnt.h"
 #include "controls/WinMovCan.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,57 +11,11 @@
 #include <string>
 #include <vector>
 
-// JUCE's own message pump; a button's click arrives through the message queue.
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 // Headless: the controls are never on the desktop; their mouse handlers get
 // synthetic events, timers are called directly and change messages are
 // dispatched by hand.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = juce::Point<float> ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
-    struct ChangeLog : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster* source) override { sources.push_back (source); }
-
-        int deliver (juce::ChangeBroadcaster& b)
-        {
-            const auto before = sources.size();
-            b.dispatchPendingMessages();
-            return (int) (sources.size() - before);
-        }
-
-        std::vector<juce::ChangeBroadcaster*> sources;
-    };
-
-    void dispatchQueuedMessages()
-    {
-        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {}
-    }
-
-    juce::Image paintToImage (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
     // The press path JUCE takes for a grey VekBut: a click of its inner button,
     // delivered from the message queue.
     void clickThroughInnerButton (VekBut& button)
@@ -319,7 +274,7 @@ TEST (RateSlider, DragMapping)
 
     for (const auto& c : cases)
     {
-        slider.mouseDrag (mouseAt (slider, c.x, 9, true));
+        slider.mouseDrag (dragAt (slider, c.x, 9));
         EXPECT_EQ (slider.value, c.value) << "x " << c.x;
         EXPECT_EQ (log.deliver (slider), 1);
     }
@@ -328,7 +283,7 @@ TEST (RateSlider, DragMapping)
     slider.mouseUp (mouseAt (slider, 100, 9));
     slider.setValueQuietly (300);
     slider.mouseDown (mouseAt (slider, 5, 9));
-    slider.mouseDrag (mouseAt (slider, 150, 9, true));
+    slider.mouseDrag (dragAt (slider, 150, 9));
     EXPECT_EQ (slider.value, 300);
     slider.mouseUp (mouseAt (slider, 150, 9));
 
@@ -409,18 +364,9 @@ TEST (RateSlider, HeldArrowDrawsPressed)
     slider.mouseUp (mouseAt (slider, 190, 9));
     const auto released = paintToImage (slider);
 
-    const auto differs = [] (const juce::Image& a, const juce::Image& b, int x0, int x1)
-    {
-        for (int y = 0; y < 18; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return true;
-        return false;
-    };
-
-    EXPECT_TRUE (differs (rest, held, 182, 200));
-    EXPECT_FALSE (differs (rest, held, 0, 18));
-    EXPECT_FALSE (differs (rest, released, 0, 200));
+    EXPECT_FALSE (samePixels (rest, held, { 182, 0, 18, 18 }));
+    EXPECT_TRUE (samePixels (rest, held, { 0, 0, 18, 18 }));
+    EXPECT_TRUE (samePixels (rest, released, { 0, 0, 200, 18 }));
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "controls/AppBar.h"
 #include "controls/SkinFonts.h"
 #include "controls/VekBut.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@ namespace
         juce::Point<int> origin;      // where the tile's component lands in the gallery
         juce::Rectangle<int> bounds;  // filled in when painted
     };
-
-    void paintAt (juce::Graphics& g, juce::Component& c, juce::Point<int> origin)
-    {
-        g.saveState();
-        g.setOrigin (origin);
-        g.reduceClipRegion (c.getLocalBounds());   // as the parent would clip it
-        c.paintEntireComponent (g, true);
-        g.restoreState();
-    }
 
     void caption (juce::Graphics& g, const juce::String& text, int x, int y)
     {
@@ -57,16 +49,6 @@ namespace
     {
         b->innerButton->setState (state);
         return b;
-    }
-
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> test)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (test (image.getPixelAt (x, y)))
-                    ++n;
-        return n;
     }
 
     juce::uint32 argbAt (const juce::Image& image, juce::Point<int> p)
@@ -139,17 +121,8 @@ TEST (Gallery, ButtonsAndTopBar)
         keep.push_back (std::move (c));
     }
 
-    const auto folder = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("buttons.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (gallery, out));
-    }
-    EXPECT_GT (file.getSize(), 0);
+    ASSERT_TRUE (writeGalleryPng (gallery, "buttons.png"));
+    EXPECT_GT (galleryFile ("buttons.png").getSize(), 0);
 
     auto isBright = [] (juce::Colour c) { return c.getBrightness() > 0.8f && c.getSaturation() < 0.2f; };
     auto isDark   = [] (juce::Colour c) { return c.getBrightness() < 0.2f; };

@@ -10,6 +10,7 @@
 #include "controls/SwitchLED.h"
 #include "controls/VekLabel.h"
 #include "controls/WinMovCan.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,7 @@ namespace
         // returns where it went.
         juce::Rectangle<int> place (juce::Component& c, int x, int y)
         {
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (x, y);
-            g.reduceClipRegion (c.getLocalBounds());
-            c.paintEntireComponent (g, true);
+            paintAt (g, c, { x, y });
             return c.getLocalBounds().withPosition (x, y);
         }
 
@@ -44,14 +42,6 @@ namespace
         }
 
         juce::Colour at (int x, int y) const { return canvas.getPixelAt (x, y); }
-
-        bool write (const juce::File& file) const
-        {
-            file.getParentDirectory().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            return out.openedOk() && juce::PNGImageFormat().writeImageToStream (canvas, out);
-        }
 
         juce::Image canvas;
         juce::Graphics g;
@@ -207,7 +197,7 @@ TEST (Gallery, LabelsAndDialogs)
         message = gallery.place (box, 460, y);
     }
 
-    ASSERT_TRUE (gallery.write (juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery/labels.png")));
+    ASSERT_TRUE (writeGalleryPng (gallery.canvas, "labels.png"));
 
     // A few pixels, not the artwork: the lit LED glows and the dark one not,
     // the display's screen shows, the slider at 0 is covered, the box is black.

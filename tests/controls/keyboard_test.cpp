@@ -1,5 +1,6 @@
 #include "controls/KeyBrd.h"
 #include "controls/SkinFonts.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,6 @@
 // read from the recording output.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = juce::Point<float> ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
     std::vector<std::string> describe (const std::vector<juce::MidiMessage>& messages)
     {
         std::vector<std::string> out;
@@ -62,12 +48,6 @@ namespace
             out.push_back (std::to_string (u >> 16) + "=" + std::to_string (u & 0xffff));
         return out;
     }
-
-    struct ChangeCounter : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
 
     // The strip in an editor-sized parent at interface scale s.
     struct StripFixture
@@ -276,9 +256,9 @@ TEST (KeyboardStrip, GlidingReleasesTheKeyLeftAndSoundsTheNextOnTheFollowingMove
     const auto sixBlack = f.centreOf (6, 40);  // F#
 
     o.mouseDown (mouseAt (o, five.x, five.y));
-    o.mouseDrag (mouseAt (o, five.x + 1, five.y, true));
-    o.mouseDrag (mouseAt (o, sixBlack.x, sixBlack.y, true));
-    o.mouseDrag (mouseAt (o, sixBlack.x + 1, sixBlack.y, true));
+    o.mouseDrag (dragAt (o, five.x + 1, five.y));
+    o.mouseDrag (dragAt (o, sixBlack.x, sixBlack.y));
+    o.mouseDrag (dragAt (o, sixBlack.x + 1, sixBlack.y));
     EXPECT_EQ (f.sent(), (Lines { "on 1 5 100", "off 1 5", "on 1 6 100" }));
 
     o.mouseUp (mouseAt (o, sixBlack.x + 1, sixBlack.y));
@@ -301,9 +281,7 @@ TEST (KeyboardStrip, KeyPictureFollowsItsNoteAfterADelay)
 
     // The picture changes only once the timer has run and the key painted.
     k.timerCallback();
-    juce::Image img (juce::Image::ARGB, k.getWidth(), k.getHeight(), true);
-    juce::Graphics g (img);
-    k.paintEntireComponent (g, true);
+    paintToImage (k);
     EXPECT_TRUE (k.drawnDown);
 
     k.noteOff();
@@ -317,7 +295,7 @@ TEST (KeyboardStrip, PitchWheelSendsBendAndHostParameterAndSpringsBackOnce)
     auto& w = *f.strip->pitchWheel;
 
     w.mouseDown (mouseAt (w, 10, 80));
-    w.mouseDrag (mouseAt (w, 10, 17, true));       // 63 pixels up: 127
+    w.mouseDrag (dragAt (w, 10, 17));       // 63 pixels up: 127
     EXPECT_EQ (w.value, 127);
     EXPECT_EQ (w.frame, 34);
     EXPECT_EQ (hostUpdates (f.p.state()), (Lines { "441=16256" }));
@@ -346,15 +324,15 @@ TEST (KeyboardStrip, ModWheelFollowsTheSynthSilentlyAndDragsFromThere)
     EXPECT_TRUE (hostUpdates (f.p.state()).empty());
 
     w.mouseDown (mouseAt (w, 10, 50));
-    w.mouseDrag (mouseAt (w, 10, 40, true));
+    w.mouseDrag (dragAt (w, 10, 40));
     w.mouseUp (mouseAt (w, 10, 40));
     EXPECT_EQ (w.value, 74);
     EXPECT_EQ (hostUpdates (f.p.state()), (Lines { "186=74" }));
     EXPECT_EQ (f.sent(), (Lines { "cc 1 1 74" }));
 
-    w.mouseWheelMove (mouseAt (w, 10, 40), { 0.0f, 0.2f, false, false, false });
-    w.mouseWheelMove (mouseAt (w, 10, 40), { 0.0f, -0.2f, false, false, false });
-    w.mouseWheelMove (mouseAt (w, 10, 40), { 0.0f, -0.2f, false, false, false });
+    wheelAt (w, 10, 40, 0.2f);
+    wheelAt (w, 10, 40, -0.2f);
+    wheelAt (w, 10, 40, -0.2f);
     EXPECT_EQ (f.sent(), (Lines { "cc 1 1 75", "cc 1 1 74", "cc 1 1 73" }));
 
     // Limits.
@@ -397,19 +375,19 @@ TEST (KeyboardStrip, HandleDragClampsAndReleaseSnaps)
     {
         SCOPED_TRACE (std::to_string (c.scale) + " released at " + std::to_string (c.releasedAt));
         StripFixture f (c.scale);
-        ChangeCounter changes;
+        ChangeLog changes;
         f.strip->addChangeListener (&changes);
         auto& s = *f.strip;
 
         s.mouseDown (mouseAt (s, 700, 5));
-        s.mouseDrag (mouseAt (s, 700, 5 + c.releasedAt - s.getY(), true));
+        s.mouseDrag (dragAt (s, 700, 5 + c.releasedAt - s.getY()));
         EXPECT_EQ (s.getY(), juce::jlimit (23, s.closedTop(), c.releasedAt));
         s.mouseUp (mouseAt (s, 700, 5));
 
         EXPECT_EQ (s.getY(), c.endsAt);
         EXPECT_EQ (s.getX(), 0);
         s.dispatchPendingMessages();
-        EXPECT_EQ (changes.count, 1);
+        EXPECT_EQ (changes.count(), 1);
         s.removeChangeListener (&changes);
     }
 }
@@ -421,13 +399,13 @@ TEST (KeyboardStrip, OnlyTheHandleAndTheKeyPlayerDragTheStrip)
 
     // A press below the handle does not drag, but the release still snaps.
     s.mouseDown (mouseAt (s, 700, 30));
-    s.mouseDrag (mouseAt (s, 700, -200, true));
+    s.mouseDrag (dragAt (s, 700, -200));
     EXPECT_EQ (s.getY(), 680);
 
     // The key player lying on the handle drags it too.
     auto& kp = *s.keyPlayer;
     kp.mouseDown (mouseAt (kp, 5, 5));
-    kp.mouseDrag (mouseAt (kp, 5, 5 - 150, true));
+    kp.mouseDrag (dragAt (kp, 5, 5 - 150));
     EXPECT_EQ (s.getY(), 530);
     kp.mouseUp (mouseAt (kp, 5, 5));
     EXPECT_EQ (s.getY(), 528);
@@ -443,12 +421,12 @@ TEST (KeyboardStrip, OctaveSelectorMovesTheKeyboardWindow)
     EXPECT_EQ (o.rangeStart, 0);
     EXPECT_EQ (f.p.state().keyboardOctave, 0);
 
-    o.mouseDrag (mouseAt (o, o.getWidth(), 5, true));
+    o.mouseDrag (dragAt (o, o.getWidth(), 5));
     EXPECT_EQ (o.rangeStart, 72);
     EXPECT_EQ (f.p.state().keyboardOctave, 6);
 
     // Outside the selector nothing changes.
-    o.mouseDrag (mouseAt (o, -4, 5, true));
+    o.mouseDrag (dragAt (o, -4, 5));
     EXPECT_EQ (o.rangeStart, 72);
 
     const struct { int note, start; } starts[] = { { 11, 0 }, { 12, 12 }, { 35, 24 }, { 200, 72 }, { -7, 0 } };
@@ -468,16 +446,16 @@ TEST (KeyboardStrip, VelocityIndicatorSetsTheOnScreenVelocity)
     auto& v = *f.strip->velocityIndicator;
 
     v.mouseDown (mouseAt (v, 10, 60));
-    v.mouseDrag (mouseAt (v, 10, 27, true));
+    v.mouseDrag (dragAt (v, 10, 27));
     EXPECT_EQ (v.velocity, 100);
-    v.mouseDrag (mouseAt (v, 10, 90, true));
+    v.mouseDrag (dragAt (v, 10, 90));
     EXPECT_EQ (f.p.state().keyboardVelocity, 37);
-    v.mouseDrag (mouseAt (v, 10, -40, true));
+    v.mouseDrag (dragAt (v, 10, -40));
     EXPECT_EQ (v.velocity, 127);
 
     // Presses right of the bar do not drag.
     v.mouseDown (mouseAt (v, 50, 60));
-    v.mouseDrag (mouseAt (v, 50, 100, true));
+    v.mouseDrag (dragAt (v, 50, 100));
     EXPECT_EQ (v.velocity, 127);
 
     v.setVelocity (-3);
@@ -566,11 +544,7 @@ TEST (Gallery, KeyboardStrip)
                     juce::Justification::centredLeft, true);
         y += 12;
 
-        g.saveState();
-        g.setOrigin ({ 8, y });
-        g.reduceClipRegion (f.strip->getLocalBounds());
-        f.strip->paintEntireComponent (g, true);
-        g.restoreState();
+        paintAt (g, *f.strip, { 8, y });
 
         if (firstStrip.isEmpty())
         {
@@ -583,13 +557,7 @@ TEST (Gallery, KeyboardStrip)
         y += f.strip->getHeight() + 8;
     }
 
-    auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile ("keyboard.png");
-    file.getParentDirectory().createDirectory();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    out.setPosition (0);
-    out.truncate();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (gallery, out));
+    ASSERT_TRUE (writeGalleryPng (gallery, "keyboard.png"));
 
     // The strip's own colour shows behind the velocity caption, the pressed
     // white key carries its amber glow and the handle is dark.

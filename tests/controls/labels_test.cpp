@@ -4,6 +4,7 @@
 #include "controls/StBut.h"
 #include "controls/SwitchLED.h"
 #include "controls/VekLabel.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,45 +14,6 @@
 // synthetic events and change messages are dispatched by hand.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = juce::Point<float> ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, false);
-    }
-
-    // Records the sources of the change messages it receives.
-    struct ChangeLog : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster* source) override { sources.push_back (source); }
-
-        // Delivers what the broadcaster has pending and returns how many arrived.
-        int deliver (juce::ChangeBroadcaster& b)
-        {
-            const auto before = sources.size();
-            b.dispatchPendingMessages();
-            return (int) (sources.size() - before);
-        }
-
-        std::vector<juce::ChangeBroadcaster*> sources;
-    };
-
-    juce::Image paintToImage (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
     bool isAmber (juce::Colour c)
     {
         return c.getAlpha() == 0xff && c.getRed() > 0xc0 && c.getRed() > c.getGreen() + 0x20 && c.getBlue() < 0x80;
@@ -323,11 +285,9 @@ TEST (CheckBut, PaintsItsStateImageAndTheCaptionBesideIt)
         box.paintCaption (g);
     }
     const auto captionArea = parent.getBounds().getIntersection ({ 50, 40, 300, 15 });
-    int lit = 0, outside = 0;
-    for (int y = 0; y < parent.getHeight(); ++y)
-        for (int x = 0; x < parent.getWidth(); ++x)
-            if (parent.getPixelAt (x, y).getAlpha() > 0)
-                (captionArea.contains (x, y) ? lit : outside)++;
+    const auto drawn = [] (juce::Colour c) { return c.getAlpha() > 0; };
+    const int lit = countPixels (parent, captionArea, drawn);
+    const int outside = countPixels (parent, parent.getBounds(), drawn) - lit;
 
     EXPECT_GT (lit, 20);
     EXPECT_EQ (outside, 0);

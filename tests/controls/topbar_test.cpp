@@ -1,4 +1,5 @@
 #include "controls/AppBar.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,44 +8,10 @@
 
 namespace
 {
-    juce::MouseEvent mouseEventFor (juce::Component& target, juce::Point<int> local)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = local.toFloat();
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, false);
-    }
-
-    // A click at a point of the bar, delivered to the component the hit test finds.
-    juce::Component* clickAt (juce::Component& root, juce::Point<int> at)
-    {
-        auto* target = root.getComponentAt (at);
-        if (target == nullptr)
-            return nullptr;
-
-        const auto local = target->getLocalPoint (&root, at);
-        target->mouseDown (mouseEventFor (*target, local));
-        target->mouseUp (mouseEventFor (*target, local));
-        return target;
-    }
-
     struct IdLog : public vekbutListener
     {
         void buttonPressed (int buttonId) override { ids.push_back (buttonId); }
         std::vector<int> ids;
-    };
-
-    struct ChangeCount : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster* source) override { sources.push_back (source); }
-        std::vector<juce::ChangeBroadcaster*> sources;
     };
 
     std::unique_ptr<AppBar> makeBar()
@@ -147,16 +114,16 @@ TEST (AppBar, MenuIconSendsAChangeMessageOnReleaseWhereverItIs)
 {
     auto bar = makeBar();
     auto& icon = *bar->libraryButton;
-    ChangeCount changes;
+    ChangeLog changes;
     icon.addChangeListener (&changes);
 
-    icon.mouseDown (mouseEventFor (icon, { 18, 18 }));
+    icon.mouseDown (mouseAt (icon, 18, 18));
     icon.dispatchPendingMessages();
     EXPECT_TRUE (changes.sources.empty());
 
-    icon.mouseUp (mouseEventFor (icon, { 18, 18 }));
+    icon.mouseUp (mouseAt (icon, 18, 18));
     icon.dispatchPendingMessages();
-    icon.mouseUp (mouseEventFor (icon, { 300, 90 }));     // released far outside
+    icon.mouseUp (mouseAt (icon, 300, 90));            // released far outside
     icon.dispatchPendingMessages();
 
     EXPECT_EQ (changes.sources, (std::vector<juce::ChangeBroadcaster*> { &icon, &icon }));

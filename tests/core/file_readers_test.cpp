@@ -2,10 +2,10 @@
 
 #include "core/FileMan.h"
 #include "core/SettingsFiles.h"
+#include "support/MessagePump.h"
+#include "support/TempSettingsFolder.h"
 
 #include <optional>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace
 {
@@ -266,16 +266,6 @@ TEST (FileKinds, TheSaveExtensionRule)
 //==============================================================================
 namespace
 {
-    template <typename Predicate>
-    bool pumpUntil (Predicate done, int ms = 2000)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        return done();
-    }
-
     juce::Component* openDialog()
     {
         auto* manager = juce::ModalComponentManager::getInstance();
@@ -291,13 +281,6 @@ namespace
                 return b;
         return nullptr;
     }
-
-    struct TempSettingsFolder
-    {
-        TempSettingsFolder()  { folder.createDirectory(); setSettingsFolderOverride (folder); }
-        ~TempSettingsFolder() { setSettingsFolderOverride ({}); folder.deleteRecursively(); }
-        juce::File folder = juce::File::createTempFile ("tarsivo-dialogs");
-    };
 }
 
 TEST (FileDialog, ASaveDialogAppliesTheExtensionRule)

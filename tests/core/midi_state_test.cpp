@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/TempSettingsFolder.h"
 #include "support/TestProcessor.h"
 
 namespace
@@ -177,9 +178,7 @@ TEST (MidiCntrState, InvalidChannelSettingFallsBackToOne)
 {
     for (auto item : { "17", "x", "0", "" })
     {
-        auto folder = juce::File::createTempFile ("tarsivo-settings");
-        folder.createDirectory();
-        setSettingsFolderOverride (folder);
+        TempSettingsFolder temp;
 
         juce::StringArray items;
         for (int i = 0; i < 50; ++i)
@@ -192,9 +191,6 @@ TEST (MidiCntrState, InvalidChannelSettingFallsBackToOne)
             EXPECT_EQ (state.midiChannel.load(), 1) << item;
             EXPECT_EQ (state.settings[42], "1") << item;
         }
-
-        setSettingsFolderOverride ({});
-        folder.deleteRecursively();
     }
 }
 

@@ -2,13 +2,10 @@
 
 #include "core/MenuHelper.h"
 #include "core/ParDes.h"
+#include "support/MessagePump.h"
 
 #include <memory>
 #include <optional>
-
-// JUCE's own message pump (the plug-in wrappers use it too); a menu's result
-// only arrives through the message queue.
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 TEST (ParDes, HostNames)
 {
@@ -250,18 +247,6 @@ namespace
     {
         auto* manager = juce::ModalComponentManager::getInstance();
         return manager->getNumModalComponents() > 0 ? manager->getModalComponent (0) : nullptr;
-    }
-
-    template <typename Predicate>
-    bool pumpUntil (Predicate done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-
-        return done();
     }
 }
 

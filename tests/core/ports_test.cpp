@@ -3,29 +3,13 @@
 #include "core/MidiCntrState.h"
 #include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
+#include "support/TempSettingsFolder.h"
 
 #include <optional>
 #include <thread>
 
 namespace
 {
-    struct TempSettingsFolder
-    {
-        TempSettingsFolder() : folder (juce::File::createTempFile ("tarsivo-ports"))
-        {
-            folder.createDirectory();
-            setSettingsFolderOverride (folder);
-        }
-
-        ~TempSettingsFolder()
-        {
-            setSettingsFolderOverride ({});
-            folder.deleteRecursively();
-        }
-
-        juce::File folder;
-    };
-
     // An engine on a temporary settings folder with in-memory devices that the
     // test declares before the engine starts.
     struct Rig

@@ -3,35 +3,14 @@
 #include "core/MidiCntrState.h"
 #include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
+#include "support/MessagePump.h"
+#include "support/TempSettingsFolder.h"
 
 #include <optional>
 #include <thread>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
-    // Every test runs on its own empty settings folder.
-    struct TempSettingsFolder
-    {
-        explicit TempSettingsFolder (juce::File where = juce::File::createTempFile ("tarsivo-settings"))
-            : folder (where)
-        {
-            setSettingsFolderOverride (folder);
-        }
-
-        ~TempSettingsFolder()
-        {
-            setSettingsFolderOverride ({});
-            if (root != juce::File())
-                root.deleteRecursively();
-            folder.deleteRecursively();
-        }
-
-        juce::File folder;
-        juce::File root;   // an outer folder to remove as well, when the test made one
-    };
-
     std::unique_ptr<MidiCntrState> makeEngine()
     {
         return std::make_unique<MidiCntrState> (std::make_unique<MemoryDeviceProvider>());
@@ -51,21 +30,6 @@ namespace
         return items;
     }
 
-    template <typename Predicate>
-    bool pumpUntil (Predicate done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        return done();
-    }
-
-    void pumpPendingMessages()
-    {
-        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-    }
-
     juce::String bankName (MidiCntrState& state, int bank)
     {
         return state.getSynthBank (bank)->getProgramName (0).trimEnd();
@@ -82,10 +46,8 @@ namespace
 //==============================================================================
 TEST (SettingsFile, FirstStartWritesTheDefaultsAndTheEndWritesEverything)
 {
-    TempSettingsFolder temp;
-    temp.root = temp.folder;
-    temp.folder = temp.folder.getChildFile ("not yet there");
-    setSettingsFolderOverride (temp.folder);
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
+    setSettingsFolderOverride (temp.folder.getChildFile ("not yet there"));
 
     auto engine = makeEngine();
     ASSERT_TRUE (getSettingsFilePath().existsAsFile());
@@ -135,7 +97,7 @@ TEST (SettingsFile, ReadingCases)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TempSettingsFolder temp;
+        TempSettingsFolder temp (TempSettingsFolder::notMade);
         temp.folder.createDirectory();
         getSettingsFilePath().replaceWithText (c.text, false, false, nullptr);
 
@@ -150,7 +112,7 @@ TEST (SettingsFile, ReadingCases)
 
 TEST (SettingsFile, StartUpTakesTheOptionsOfTheFixture)
 {
-    TempSettingsFolder temp;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     temp.folder.createDirectory();
     ASSERT_TRUE (juce::File (TARSIVO_FIXTURES_DIR).getChildFile ("settings.dat").copyFileTo (getSettingsFilePath()));
 
@@ -165,7 +127,7 @@ TEST (SettingsFile, StartUpTakesTheOptionsOfTheFixture)
 
 TEST (SettingsFile, AWriteKeepsTheListWhenTheFileHasGone)
 {
-    TempSettingsFolder temp;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     auto engine = makeEngine();
     engine->settings.set (6, "1234");
 
@@ -182,7 +144,7 @@ TEST (SettingsFile, AWriteKeepsTheListWhenTheFileHasGone)
 
 TEST (SettingsFile, SavesFromOtherThreadsRunOnTheMessageThread)
 {
-    TempSettingsFolder temp;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     auto engine = makeEngine();
     const auto before = fileText (getSettingsFilePath());
 
@@ -205,7 +167,7 @@ TEST (SettingsFile, SavesFromOtherThreadsRunOnTheMessageThread)
 
 TEST (SettingsFile, ASaveHandedOverAfterTheEngineIsGoneDoesNothing)
 {
-    TempSettingsFolder temp;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     auto engine = makeEngine();
 
     std::thread midiThread ([&] { engine->requestSettingsSave ({ { 1, "9" } }); });
@@ -213,7 +175,7 @@ TEST (SettingsFile, ASaveHandedOverAfterTheEngineIsGoneDoesNothing)
     engine.reset();
 
     const auto atEnd = fileText (getSettingsFilePath());
-    pumpPendingMessages();
+    dispatchQueuedMessages();
     EXPECT_EQ (fileText (getSettingsFilePath()), atEnd);
     EXPECT_EQ (parseSettingsText (atEnd)[1], "-1");
 }
@@ -223,7 +185,7 @@ TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
 {
     juce::MemoryBlock image;
     {
-        TempSettingsFolder temp;
+        TempSettingsFolder temp (TempSettingsFolder::notMade);
         auto engine = makeEngine();
         for (int bank = 0; bank < 3; ++bank)
             engine->getSynthBank (bank)->setProgramName (0, "From File " + juce::String::charToString ((juce::juce_wchar) ('A' + bank)));
@@ -240,7 +202,7 @@ TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.size);
-        TempSettingsFolder temp;
+        TempSettingsFolder temp (TempSettingsFolder::notMade);
         temp.folder.createDirectory();
 
         juce::MemoryBlock file (c.size, false);
@@ -268,7 +230,7 @@ TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
 
 TEST (DataFile, TheLastInstanceToCloseWritesAWholeFile)
 {
-    TempSettingsFolder temp;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     const int othersAlive = MidiCntrState::getNumLiveInstances();
     ASSERT_EQ (othersAlive, 0);
 
@@ -294,7 +256,7 @@ TEST (DataFile, TheLastInstanceToCloseWritesAWholeFile)
 //==============================================================================
 TEST (SettingsFolder, WritesBeneathARegularFileFailAndSaySo)
 {
-    TempSettingsFolder temp;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     temp.folder.create();
     ASSERT_TRUE (temp.folder.existsAsFile());
     setSettingsFolderOverride (temp.folder.getChildFile ("Ormvale"));
@@ -315,8 +277,7 @@ TEST (SettingsFolder, AFailedWriteLeavesThePreviousFileIntact)
     // A folder so deep that the files fit in the longest path the system takes
     // but their temporary siblings do not: every write fails where a full disk
     // or a crash would, after the target was already there.
-    TempSettingsFolder temp;
-    temp.root = temp.folder;
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
     auto deep = temp.folder;
     const int wanted = 4079;
     while (deep.getFullPathName().length() < wanted - 220)
@@ -326,7 +287,6 @@ TEST (SettingsFolder, AFailedWriteLeavesThePreviousFileIntact)
     if (! deep.createDirectory() || deep.getFullPathName().length() != wanted)
         GTEST_SKIP() << "this system does not take paths that long";
 
-    temp.folder = deep;
     setSettingsFolderOverride (deep);
 
     const struct { juce::File file; const char* previous; } files[] =

@@ -1,4 +1,5 @@
 #include "core/VekResor.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,6 @@ namespace
                     bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
                                               : bounds.getUnion ({ x, y, 1, 1 });
         return bounds;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 }
 

@@ -1,58 +1,13 @@
 #include "editor/AboutPanel.h"
 #include "editor/MIDI_scan.h"
 #include "editor/MainComp.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
-    void dispatchQueuedMessages()
-    {
-        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {}
-    }
-
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = juce::Point<float> ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, false);
-    }
-
-    juce::Image paintToImage (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
-    bool writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
     bool isDark (juce::Colour c) { return c.getBrightness() < 0.5f; }
 }
 
@@ -79,17 +34,8 @@ TEST (AboutPanel, DrawsAtFixedPixels)
         panel.setSize (width, 595);
         const auto image = paintToImage (panel);
 
-        auto darkIn = [&image] (juce::Rectangle<int> area)
-        {
-            int n = 0;
-            for (int y = area.getY(); y < juce::jmin (area.getBottom(), image.getHeight()); ++y)
-                for (int x = area.getX(); x < juce::jmin (area.getRight(), image.getWidth()); ++x)
-                    n += isDark (image.getPixelAt (x, y)) ? 1 : 0;
-            return n;
-        };
-
-        EXPECT_GT (darkIn ({ 365 + 36, 100 + 130, 200, 30 }), 50);   // version
-        EXPECT_GT (darkIn ({ 365 + 36, 100 + 100, 200, 30 }), 50);   // tagline
+        EXPECT_GT (countPixels (image, { 365 + 36, 100 + 130, 200, 30 }, isDark), 50);   // version
+        EXPECT_GT (countPixels (image, { 365 + 36, 100 + 100, 200, 30 }, isDark), 50);   // tagline
 
         // The area left of the box is only dimmed: the editor shows through.
         EXPECT_EQ (image.getPixelAt (100, 300).getAlpha(), 0x55);
@@ -102,7 +48,7 @@ TEST (AboutPanel, ClosesOnAClickAndOnItsPeriod)
 {
     AboutPanel panel (0);
     panel.setSize (1191, 700);
-    ChangeCounter closeAsked;
+    ChangeLog closeAsked;
     panel.addChangeListener (&closeAsked);
     EXPECT_FALSE (panel.timerRunning);
     EXPECT_FALSE (panel.isTimerRunning());
@@ -112,17 +58,17 @@ TEST (AboutPanel, ClosesOnAClickAndOnItsPeriod)
         panel.mouseDown (mouseAt (panel, pos.x, pos.y));
         panel.dispatchPendingMessages();
     }
-    EXPECT_EQ (closeAsked.count, 3);
+    EXPECT_EQ (closeAsked.count(), 3);
     panel.removeChangeListener (&closeAsked);
 
     AboutPanel timed (2000);
-    ChangeCounter expired;
+    ChangeLog expired;
     timed.addChangeListener (&expired);
     EXPECT_TRUE (timed.timerRunning);
     EXPECT_TRUE (timed.isTimerRunning());
     timed.timerCallback();
     timed.dispatchPendingMessages();
-    EXPECT_EQ (expired.count, 1);
+    EXPECT_EQ (expired.count(), 1);
     EXPECT_FALSE (timed.timerRunning);
     EXPECT_FALSE (timed.isTimerRunning());
     timed.removeChangeListener (&expired);
@@ -162,7 +108,7 @@ TEST (Gallery, AboutPanel)
         comp.setSize (width, juce::roundToInt (width * 700.0 / 1191.0));
         comp.showAboutPanel (true, 0);
 
-        EXPECT_TRUE (writePng (paintToImage (comp), "about_panel_" + juce::String (width) + ".png"));
+        EXPECT_TRUE (writeGalleryPng (paintToImage (comp), "about_panel_" + juce::String (width) + ".png"));
         comp.showAboutPanel (false, 0);
     }
 }

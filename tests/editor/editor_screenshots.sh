@@ -17,11 +17,16 @@ if [ -z "$module" ]; then
     exit 1
 fi
 
-tool_build="$build/editor-shot"
-cmake -S "$here/screenshot" -B "$tool_build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$tool_build.log" 2>&1 \
-    || { cat "$tool_build.log"; exit 1; }
-cmake --build "$tool_build" --parallel 4 >> "$tool_build.log" 2>&1 || { cat "$tool_build.log"; exit 1; }
-tool="$(find "$tool_build" -type f -name editor_window_shot -perm -u+x | head -n 1)"
+# The screenshot host: the main build's target when given, else built here.
+if [ -n "${EDITOR_SHOT_TOOL:-}" ]; then
+    tool="$EDITOR_SHOT_TOOL"
+else
+    tool_build="$build/editor-shot"
+    cmake -S "$here/screenshot" -B "$tool_build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$tool_build.log" 2>&1 \
+        || { cat "$tool_build.log"; exit 1; }
+    cmake --build "$tool_build" --parallel 4 >> "$tool_build.log" 2>&1 || { cat "$tool_build.log"; exit 1; }
+    tool="$(find "$tool_build" -type f -name editor_window_shot -perm -u+x | head -n 1)"
+fi
 
 # A home of its own: the plug-in writes its settings there, not into the user's.
 home="$build/editor-shot-home"

@@ -1,4 +1,5 @@
 #include "editor/Envel.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +7,6 @@
 // does to the four stage values.
 namespace
 {
-    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y, juce::ModifierKeys mods = leftButton)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-        return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, true };
-    }
 
     // Counts the graph's change messages as its owner page would receive them.
     struct Owner final : public juce::ChangeListener
@@ -48,7 +37,7 @@ namespace
         }
 
         void grab (int x, int y) { graph.mouseDown (mouseAt (graph, x, y)); }
-        void moveTo (int x, int y) { graph.mouseDrag (mouseAt (graph, x, y)); }
+        void moveTo (int x, int y) { graph.mouseDrag (dragAt (graph, x, y)); }
 
         Envel graph;
         Owner owner { graph };
@@ -186,7 +175,7 @@ TEST (EnvelopeGraph, RightClickOnlyReports)
 {
     Graph g;
     g.graph.mouseDown (mouseAt (g.graph, 55, 58, rightButton));
-    g.graph.mouseDrag (mouseAt (g.graph, 90, 10, rightButton));
+    g.graph.mouseDrag (dragAt (g.graph, 90, 10, rightButton));
     EXPECT_EQ (g.graph.stageValues(), (std::array<int, 4> { 30, 30, 30, 30 }));
     EXPECT_EQ (g.owner.take(), std::vector<int> { Envel::rightClickEvent });
 

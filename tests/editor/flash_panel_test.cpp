@@ -1,6 +1,7 @@
 #include "core/ParDes.h"
 #include "editor/EditorPanel.h"
 #include "editor/FlashPanel.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@
 // parent as MainComp places it.
 namespace
 {
-    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-    const juce::ModifierKeys middleButton (juce::ModifierKeys::middleButtonModifier);
-
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = leftButton)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = p.toFloat();
-        return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false };
-    }
 
     // Counts the pop-up's change messages (each asks MainComp to close it).
     struct CloseRequests final : public juce::ChangeListener
@@ -96,10 +84,7 @@ namespace
 
         juce::Component* pressAt (juce::Point<int> at, juce::ModifierKeys mods = leftButton)
         {
-            auto* target = root.getComponentAt (at);
-            if (target != nullptr)
-                target->mouseDown (mouseAt (*target, target->getLocalPoint (&root, at), mods));
-            return target;
+            return ::pressAt (root, at, mods);
         }
 
         TestProcessor p;
@@ -108,15 +93,6 @@ namespace
         EditorPanel front { p.processor.get() };
         FlashPanel popUp { p.processor.get() };
     };
-
-    juce::Image paint (juce::Component& root)
-    {
-        juce::Image image (juce::Image::ARGB, root.getWidth(), root.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        root.paintEntireComponent (g, true);
-        return image;
-    }
 }
 
 TEST (FlashPanel, SectionZeroOpensEnlargedAndCentred)
@@ -299,13 +275,8 @@ TEST (Gallery, PopUpSection)
         for (int section : { 0, 5 })
         {
             e.open (section);
-            const auto image = paint (e.root);
-            const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery")
-                                  .getChildFile ("popup_section" + juce::String (section) + "_" + juce::String (width) + ".png");
-            file.getParentDirectory().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+            const auto image = paintToImage (e.root, juce::Colours::black);
+            ASSERT_TRUE (writeGalleryPng (image, "popup_section" + juce::String (section) + "_" + juce::String (width) + ".png"));
 
             // The panel face is the section colour; outside it the editor is darkened.
             const auto area = e.popUp.getPanelArea().toNearestInt();

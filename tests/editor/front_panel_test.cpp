@@ -2,7 +2,9 @@
 #include "controls/VekBut.h"
 #include "core/ParDes.h"
 #include "editor/EditorPanel.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
+#include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +17,6 @@
 // it at the two editor sizes.
 namespace
 {
-    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = leftButton)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = p.toFloat();
-        return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false };
-    }
-
-    // A press where JUCE would deliver it: to the component under the point.
-    juce::Component* pressAt (juce::Component& root, juce::Point<int> at, juce::ModifierKeys mods)
-    {
-        auto* target = root.getComponentAt (at);
-        if (target != nullptr)
-            target->mouseDown (mouseAt (*target, target->getLocalPoint (&root, at), mods));
-        return target;
-    }
 
     // What MainComp receives from the panel.
     struct SectionRequests final : public juce::ChangeListener
@@ -58,22 +39,6 @@ namespace
         EditorPanel& panel;
         std::vector<int> codes;
     };
-
-    using Controllers = std::vector<std::pair<int, int>>;
-
-    Controllers controllersSent (TestProcessor& p)
-    {
-        Controllers out;
-        for (auto& m : p.output->takeMessages())
-            if (m.isController())
-                out.push_back ({ m.getControllerNumber(), m.getControllerValue() });
-        return out;
-    }
-
-    Controllers nrpn (int number, int value)
-    {
-        return { { 99, number / 128 }, { 98, number % 128 }, { 6, value / 128 }, { 38, value % 128 } };
-    }
 
     // MainComp's part: parameterChanged events of the front panel's range go
     // to the control of that parameter.
@@ -104,23 +69,6 @@ namespace
     juce::Point<int> centreOf (const juce::Component& c)
     {
         return c.getBounds().getCentre();
-    }
-
-    juce::Image paintPanel (EditorPanel& panel)
-    {
-        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        panel.paintEntireComponent (g, true);
-        return image;
-    }
-
-    bool writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     }
 }
 
@@ -224,7 +172,7 @@ TEST (FrontPanel, EachControlEditsTheParameterOfItsRow)
         p.state().drainEvents();
 
         juce::MouseWheelDetails up { 0.0f, 1.0f, false, false, false };
-        c->mouseWheelMove (mouseAt (*c, { 2, 2 }), up);
+        c->mouseWheelMove (mouseAt (*c, 2, 2), up);
 
         const int value = tables.getMin (row.param) + 1;
         EXPECT_EQ (p.presets().getEditByte (row.param), value);
@@ -240,7 +188,7 @@ TEST (FrontPanel, EachControlEditsTheParameterOfItsRow)
     for (int param : { 99, 100, 111, 114 })
     {
         juce::MouseWheelDetails up { 0.0f, 1.0f, false, false, false };
-        panel.controls[param]->mouseWheelMove (mouseAt (*panel.controls[param], { 0, 0 }), up);
+        panel.controls[param]->mouseWheelMove (mouseAt (*panel.controls[param], 0, 0), up);
     }
     EXPECT_TRUE (p.output->take().empty());
 }
@@ -377,7 +325,7 @@ TEST (FrontPanel, DraggingAGraphSendsOnlyTheChangedStages)
 
     // A right-click on the graph asks for the amplifier section and sends nothing.
     SectionRequests requests (panel);
-    amp.mouseDown (mouseAt (amp, { 55, 58 }, rightButton));
+    amp.mouseDown (mouseAt (amp, 55, 58, rightButton));
     amp.dispatchPendingMessages();
     EXPECT_EQ (requests.take(), std::vector<int> { 101 });
     EXPECT_TRUE (p.output->take().empty());
@@ -392,13 +340,13 @@ TEST (FrontPanel, KnobEditsReachTheSynth)
 
     auto& frequency = *panel.controls[20];                 // 0..164
     panel.setControlValue (&frequency, 140);
-    frequency.mouseDown (mouseAt (frequency, { 30, 20 }));
-    frequency.mouseDrag (mouseAt (frequency, { 40, 20 }));
-    frequency.mouseUp (mouseAt (frequency, { 40, 20 }));
+    frequency.mouseDown (mouseAt (frequency, 30, 20));
+    frequency.mouseDrag (mouseAt (frequency, 40, 20));
+    frequency.mouseUp (mouseAt (frequency, 40, 20));
 
     auto& lfoSync = *panel.controls[46];
     panel.setControlValue (&lfoSync, 0);
-    lfoSync.mouseDown (mouseAt (lfoSync, { 10, 10 }));
+    lfoSync.mouseDown (mouseAt (lfoSync, 10, 10));
 
     ASSERT_TRUE (synth.waitUntilIdle());
     EXPECT_EQ (synth.getNrpnValue (p.state().getNrpn (20)), 150);
@@ -426,7 +374,7 @@ TEST (FrontPanel, ScaleMovesEverythingAndDropsTheRailsWhenSmall)
     {
         panel.setScale (scale);
         panel.setSize ((int) (1191 * scale), (int) (700 * scale));
-        const auto image = paintPanel (panel);
+        const auto image = paintToImage (panel);
         EXPECT_EQ (image.getPixelAt (3, 100) == page, scale < 0.5f) << scale;
         EXPECT_EQ (image.getPixelAt (panel.getWidth() - 4, 100) == page, scale < 0.5f) << scale;
     }
@@ -463,8 +411,8 @@ TEST (Gallery, FrontPanel)
         const float s = (float) width / 1191.0f;
         panel.setScale (s);
         panel.setSize (width, (int) (680.0f * s) - 23);
-        const auto image = paintPanel (panel);
-        ASSERT_TRUE (writePng (image, "front_panel_" + juce::String (width) + ".png"));
+        const auto image = paintToImage (panel);
+        ASSERT_TRUE (writeGalleryPng (image, "front_panel_" + juce::String (width) + ".png"));
 
         // Probes: amber page between the sections, the dark section face, a lit knob arc.
         EXPECT_EQ (image.getPixelAt ((int) (680 * s), (int) (60 * s)), juce::Colour (0xffdca202));

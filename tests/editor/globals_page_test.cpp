@@ -2,7 +2,9 @@
 #include "editor/Global_Container.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MainComp.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
+#include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,93 +12,8 @@
 #include <memory>
 #include <vector>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
-    void dispatchQueuedMessages()
-    {
-        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {}
-    }
-
-    // Runs the message loop for a while, so that timers fire as in a host.
-    void runMessageLoopFor (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            dispatchQueuedMessages();
-            juce::Thread::sleep (5);
-        }
-        dispatchQueuedMessages();
-    }
-
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = juce::Point<float> ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
-    juce::MouseWheelDetails wheel (float deltaY)
-    {
-        juce::MouseWheelDetails w {};
-        w.deltaY = deltaY;
-        return w;
-    }
-
-    juce::Image paintToImage (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
-    bool writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
-    // The NRPN messages (number, value) in what the plug-in sent.
-    std::vector<std::pair<int, int>> sentNrpns (const std::vector<juce::MidiMessage>& messages)
-    {
-        std::vector<std::pair<int, int>> nrpns;
-        int numberMsb = 0, numberLsb = 0, valueMsb = 0;
-
-        for (const auto& m : messages)
-        {
-            if (! m.isController())
-                continue;
-
-            switch (m.getControllerNumber())
-            {
-                case 99: numberMsb = m.getControllerValue(); break;
-                case 98: numberLsb = m.getControllerValue(); break;
-                case 6:  valueMsb = m.getControllerValue(); break;
-                case 38: nrpns.emplace_back (numberMsb * 128 + numberLsb, valueMsb * 128 + m.getControllerValue()); break;
-                default: break;
-            }
-        }
-
-        return nrpns;
-    }
-
-    std::vector<std::pair<int, int>> takeNrpns (RecordingOutput& out) { return sentNrpns (out.takeMessages()); }
-
     // A page on a headless engine whose output records what is sent.
     struct Page
     {
@@ -119,18 +36,6 @@ namespace
         void showValueMenu() override { ++menus; }
         int menus = 0;
     };
-
-    std::vector<juce::String> menuTexts (const juce::PopupMenu& menu, std::vector<int>* ids = nullptr)
-    {
-        std::vector<juce::String> texts;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            texts.push_back (it.getItem().text);
-            if (ids != nullptr)
-                ids->push_back (it.getItem().itemID);
-        }
-        return texts;
-    }
 }
 
 //==============================================================================
@@ -232,12 +137,12 @@ TEST (GlobalsPage, SettingLimitsTheValueAndSendsOnlyChanges)
     EXPECT_EQ (takeNrpns (*p.tp.output), (std::vector<std::pair<int, int>> { { 386, 16 } }));
 
     // Wheel up at the top, or a value above it, stays and sends nothing.
-    channel.mouseWheelMove (mouseAt (channel, 5, 5), wheel (1.0f));
+    wheelAt (channel, 5, 5, 1.0f);
     channel.setValue (40);
     EXPECT_EQ (p.byte (2), 16);
     EXPECT_TRUE (takeNrpns (*p.tp.output).empty());
 
-    channel.mouseWheelMove (mouseAt (channel, 5, 5), wheel (-1.0f));
+    wheelAt (channel, 5, 5, -1.0f);
     EXPECT_EQ (p.byte (2), 15);
     channel.setValue (-5);
     EXPECT_EQ (p.byte (2), 0);
@@ -266,9 +171,7 @@ TEST (GlobalsPage, SwitchesToggleOnThePress)
     auto& pressure = p.row (15);
     p.byte (15) = 2;
     const auto blank = paintToImage (pressure);
-    for (int y = 0; y < blank.getHeight(); ++y)
-        for (int x = 0; x < blank.getWidth(); ++x)
-            ASSERT_EQ (blank.getPixelAt (x, y).getAlpha(), 0);
+    ASSERT_EQ (countPixels (blank, blank.getBounds(), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
 
     pressure.mouseDown (mouseAt (pressure, 5, 5));
     EXPECT_EQ (p.byte (15), 0);
@@ -295,13 +198,13 @@ TEST (GlobalsPage, KnobDragsStepByRange)
         p.byte (row.index) = (juce::uint8) row.start;
 
         knob.mouseDown (mouseAt (knob, 30, 30));
-        knob.mouseDrag (mouseAt (knob, 30 + row.dx, 30 + row.dy, true));
+        knob.mouseDrag (dragAt (knob, 30 + row.dx, 30 + row.dy));
         knob.mouseUp (mouseAt (knob, 30 + row.dx, 30 + row.dy));
         EXPECT_EQ (p.byte (row.index), row.result);
         EXPECT_FALSE (knob.dragging);
 
         // A drag after the release changes nothing.
-        knob.mouseDrag (mouseAt (knob, 0, 0, true));
+        knob.mouseDrag (dragAt (knob, 0, 0));
         EXPECT_EQ (p.byte (row.index), row.result);
     }
 }
@@ -437,7 +340,7 @@ TEST (GlobalsPage, CloseBoxClosesThePageAfterItsDelay)
     EXPECT_NE (setup.globalsPage, nullptr);
     EXPECT_TRUE (setup.isTimerRunning());
 
-    runMessageLoopFor (MIDI_Setup::globalsCloseDelayMs + 150);
+    pumpFor (MIDI_Setup::globalsCloseDelayMs + 150);
     EXPECT_EQ (setup.globalsPage, nullptr);
     EXPECT_FALSE (setup.globalsShown);
     EXPECT_FALSE (setup.isTimerRunning());
@@ -467,7 +370,7 @@ TEST (GlobalsPage, QuickCloseAndReopenTwiceKeepsTheNewPage)
         setup.globalsButton->notifyListeners();
         ASSERT_NE (setup.globalsPage, nullptr);
         auto* reopened = setup.globalsPage.get();
-        runMessageLoopFor (MIDI_Setup::globalsCloseDelayMs + 100);
+        pumpFor (MIDI_Setup::globalsCloseDelayMs + 100);
         EXPECT_EQ (setup.globalsPage.get(), reopened);
 
         // A close box pressed and the page reopened through openGlobalsPage.
@@ -475,7 +378,7 @@ TEST (GlobalsPage, QuickCloseAndReopenTwiceKeepsTheNewPage)
         setup.closeGlobalsPage();
         setup.openGlobalsPage();
         reopened = setup.globalsPage.get();
-        runMessageLoopFor (MIDI_Setup::globalsCloseDelayMs + 100);
+        pumpFor (MIDI_Setup::globalsCloseDelayMs + 100);
         EXPECT_EQ (setup.globalsPage.get(), reopened);
 
         setup.closeGlobalsPage();
@@ -497,7 +400,7 @@ TEST (GlobalsPage, MidiPageGoneWhileACloseIsPending)
     setup->globalsPage->mouseDown (mouseAt (*setup->globalsPage, w - 20, 15));
     setup.reset();
 
-    runMessageLoopFor (MIDI_Setup::globalsCloseDelayMs + 100);
+    pumpFor (MIDI_Setup::globalsCloseDelayMs + 100);
     SUCCEED();
 }
 
@@ -522,7 +425,7 @@ TEST (Gallery, GlobalsPage)
         comp.handleUpdateNowIfNeeded();
 
         const auto picture = paintToImage (comp);
-        EXPECT_TRUE (writePng (picture, "globals_page_" + juce::String (width) + ".png"));
+        EXPECT_TRUE (writeGalleryPng (picture, "globals_page_" + juce::String (width) + ".png"));
 
         // The knobs, a switch and a field three times enlarged, pixel for pixel.
         if (width == 1191)
@@ -533,7 +436,7 @@ TEST (Gallery, GlobalsPage)
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
             g.drawImage (picture, 0, 0, zoom.getWidth(), zoom.getHeight(),
                          area.getX(), area.getY(), area.getWidth(), area.getHeight());
-            EXPECT_TRUE (writePng (zoom, "globals_page_zoom.png"));
+            EXPECT_TRUE (writeGalleryPng (zoom, "globals_page_zoom.png"));
         }
     }
 }

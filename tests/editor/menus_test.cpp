@@ -6,11 +6,10 @@
 #include "core/SettingsFiles.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MainComp.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <filesystem>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace
 {
@@ -76,7 +75,7 @@ protected:
     void SetUp() override
     {
         main = std::make_unique<MainComp> (p.processor.get());
-        pumpPending();
+        dispatchQueuedMessages();
         settle();
     }
 
@@ -85,11 +84,6 @@ protected:
         main.reset();
         for (auto& f : files)
             f.deleteFile();
-    }
-
-    static void pumpPending()
-    {
-        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
     }
 
     // Forgets what has been posted, sent and queued for the host so far.

@@ -6,7 +6,9 @@
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
 #include "editor/MainComp.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
+#include "support/TempSettingsFolder.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -15,66 +17,13 @@
 #include <memory>
 #include <vector>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 // Headless: pages are never on the desktop; mouse handlers get synthetic
 // events and change messages are dispatched from the message queue by hand.
 namespace
 {
-    void dispatchQueuedMessages()
+    bool isAmber (juce::Colour c)
     {
-        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {}
-    }
-
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto pos = juce::Point<float> ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, false);
-    }
-
-    void click (juce::Component& c, int x = 1, int y = 1)
-    {
-        c.mouseDown (mouseAt (c, x, y));
-        c.mouseUp (mouseAt (c, x, y));
-    }
-
-    juce::Image paintToImage (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
-    bool writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
-    int countAmberPixels (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                n += (c.getRed() > 0xc0 && c.getRed() > c.getGreen() + 0x30 && c.getBlue() < 0x60) ? 1 : 0;
-            }
-        return n;
+        return c.getRed() > 0xc0 && c.getRed() > c.getGreen() + 0x30 && c.getBlue() < 0x60;
     }
 
     juce::StringArray settingsOnDisk()
@@ -136,18 +85,6 @@ namespace
         void showPortMenu (int code) override { shown.push_back (code); }
         std::vector<int> shown;
     };
-
-    std::vector<juce::String> menuTexts (const juce::PopupMenu& menu, std::vector<int>* ids = nullptr)
-    {
-        std::vector<juce::String> texts;
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            texts.push_back (it.getItem().text);
-            if (ids != nullptr)
-                ids->push_back (it.getItem().itemID);
-        }
-        return texts;
-    }
 }
 
 //==============================================================================
@@ -185,7 +122,7 @@ TEST (MidiPage, SwitchesReachTheEngineAndTheSettingsFile)
 
         for (const bool wanted : { ! (state.*row.option).load(), (state.*row.option).load() })
         {
-            click (*check);
+            click (*check, 1, 1);
             ASSERT_EQ (check->checked, wanted);
             dispatchQueuedMessages();
 
@@ -350,8 +287,8 @@ TEST (MidiPage, NoDeviceOffersOnlyNoneAndSaysSo)
     const auto inputNote = juce::Rectangle<int> (160, 62, 230, 16);
     const auto outputNote = juce::Rectangle<int> (160, 112, 230, 16);
     const auto without = paintToImage (page);
-    EXPECT_GT (countAmberPixels (without, inputNote), 20);
-    EXPECT_GT (countAmberPixels (without, outputNote), 20);
+    EXPECT_GT (countPixels (without, inputNote, isAmber), 20);
+    EXPECT_GT (countPixels (without, outputNote, isAmber), 20);
 
     Editor equipped ([] (MemoryDeviceProvider& p)
     {
@@ -359,8 +296,8 @@ TEST (MidiPage, NoDeviceOffersOnlyNoneAndSaysSo)
         p.addOutput ("USB Keys", "out-usb");
     });
     const auto with = paintToImage (equipped.openMidiPage());
-    EXPECT_EQ (countAmberPixels (with, inputNote), 0);
-    EXPECT_EQ (countAmberPixels (with, outputNote), 0);
+    EXPECT_EQ (countPixels (with, inputNote, isAmber), 0);
+    EXPECT_EQ (countPixels (with, outputNote, isAmber), 0);
 }
 
 // Only the boxes open a menu: x 61..349, the input box for 80 < y < 104 and
@@ -455,11 +392,7 @@ namespace
     struct ScanRig
     {
         explicit ScanRig (bool synthPresent = true, bool anyDevices = true)
-            : folder (juce::File::createTempFile ("tarsivo-scan"))
         {
-            folder.createDirectory();
-            setSettingsFolderOverride (folder);
-
             // The synth's globals as the editor needs them.
             emulator.setGlobal (4, 0);
             emulator.setGlobal (5, 0);
@@ -486,13 +419,6 @@ namespace
             processor = std::make_unique<NuvrelAudioProcessor> (std::move (p), false);
         }
 
-        ~ScanRig()
-        {
-            processor.reset();
-            setSettingsFolderOverride ({});
-            folder.deleteRecursively();
-        }
-
         MidiCntrState& state() { return processor->midiState; }
 
         // Steps the scan as its timer would, letting the synth answer each
@@ -507,7 +433,7 @@ namespace
             return ! scan.isScanning();
         }
 
-        juce::File folder;
+        TempSettingsFolder settings;   // first made, last removed
         MophoEmulator emulator;
         WiredProvider* provider = nullptr;
         std::unique_ptr<NuvrelAudioProcessor> processor;
@@ -804,13 +730,13 @@ TEST (Gallery, MidiPageAndHelpPage)
         editor.state().postEvent (globalsReceived, 0, 0, 0);
         editor.comp->handleUpdateNowIfNeeded();
 
-        EXPECT_TRUE (writePng (paintToImage (*editor.comp), "midi_page_" + juce::String (width) + ".png"));
+        EXPECT_TRUE (writeGalleryPng (paintToImage (*editor.comp), "midi_page_" + juce::String (width) + ".png"));
     }
 
     {
         Editor bare;
         bare.openMidiPage();
-        EXPECT_TRUE (writePng (paintToImage (*bare.comp), "midi_page_no_devices.png"));
+        EXPECT_TRUE (writeGalleryPng (paintToImage (*bare.comp), "midi_page_no_devices.png"));
     }
 
     for (const bool notConnected : { true, false })
@@ -826,7 +752,7 @@ TEST (Gallery, MidiPageAndHelpPage)
             scan.showSettingsWarning ({ "- MIDI Controller Send/Receive = ON", "- Parameter send = NRPN",
                                         "- Parameter Receive = ALL", "- MIDI Out select = OUT." });
 
-        EXPECT_TRUE (writePng (paintToImage (*editor.comp),
+        EXPECT_TRUE (writeGalleryPng (paintToImage (*editor.comp),
                                notConnected ? "help_page_not_connected.png" : "help_page_warning.png"));
         editor.comp->removeChildComponent (&scan);
     }

@@ -1,5 +1,7 @@
 #include "core/ParDes.h"
 #include "editor/VekCont.h"
+#include "support/GuiTestHelpers.h"
+#include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -12,53 +14,12 @@
 // against what reaches the processor, the host and the synth's MIDI output.
 namespace
 {
-    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y, juce::ModifierKeys mods = leftButton)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-        return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false };
-    }
-
-    void press (VekCont& c, int x, int y, juce::ModifierKeys mods = leftButton)
-    {
-        c.mouseDown (mouseAt (c, x, y, mods));
-        c.mouseUp (mouseAt (c, x, y, mods));
-    }
 
     void drag (VekCont& c, juce::Point<int> from, juce::Point<int> to)
     {
         c.mouseDown (mouseAt (c, from.x, from.y));
         c.mouseDrag (mouseAt (c, to.x, to.y));
         c.mouseUp (mouseAt (c, to.x, to.y));
-    }
-
-    void wheel (VekCont& c, float deltaY)
-    {
-        juce::MouseWheelDetails w { 0.0f, deltaY, false, false, false };
-        c.mouseWheelMove (mouseAt (c, 5, 5), w);
-    }
-
-    using Controllers = std::vector<std::pair<int, int>>;
-
-    Controllers controllersSent (TestProcessor& p)
-    {
-        Controllers out;
-        for (auto& m : p.output->takeMessages())
-            if (m.isController())
-                out.push_back ({ m.getControllerNumber(), m.getControllerValue() });
-        return out;
-    }
-
-    // The complete NRPN message of a value, as the synth receives it.
-    Controllers nrpn (int number, int value)
-    {
-        return { { 99, number / 128 }, { 98, number % 128 }, { 6, value / 128 }, { 38, value % 128 } };
     }
 
     // What the host hears of the processor's parameters.
@@ -195,13 +156,13 @@ TEST (ParameterControl, NothingOutsideTheRangeIsEverSent)
         Fixture f (101, VekContStyle::knob, 1062, 27, 65, 64);
         f.show (30);
         drag (*f.control, { 20, 20 }, { 0, 200 });
-        wheel (*f.control, -1.0f);
+        wheelAt (*f.control, 5, 5, -1.0f);
         EXPECT_TRUE (f.p.output->take().empty());
 
         // Before any value arrived the control shows nothing (0): the first
         // wheel step goes to the minimum, not below it.
         f.control->shownValue = 0;
-        wheel (*f.control, 1.0f);
+        wheelAt (*f.control, 5, 5, 1.0f);
         EXPECT_EQ (f.p.presets().getEditByte (101), 30);
     }
 
@@ -209,11 +170,11 @@ TEST (ParameterControl, NothingOutsideTheRangeIsEverSent)
     {
         Fixture f (71, VekContStyle::menuField, 620, 204, 115, 32, 3);
         f.show (21);
-        wheel (*f.control, 1.0f);
+        wheelAt (*f.control, 5, 5, 1.0f);
         EXPECT_EQ (f.p.presets().getEditByte (71), 22);
         f.show (22);
         f.p.output->take();
-        wheel (*f.control, 1.0f);
+        wheelAt (*f.control, 5, 5, 1.0f);
         EXPECT_TRUE (f.p.output->take().empty());
     }
 
@@ -245,7 +206,7 @@ TEST (ParameterControl, WheelStepsByOne)
         Fixture f (c.param, c.style, 10, 30, 65, 64);
         f.show (c.shown);
         f.p.output->take();
-        wheel (*f.control, c.delta);
+        wheelAt (*f.control, 5, 5, c.delta);
 
         auto sent = controllersSent (f.p);
         if (c.sent < 0)
@@ -261,13 +222,13 @@ TEST (ParameterControl, LampSwitchesToggleOnlyOnTheirLamp)
     {
         Fixture f (12, VekContStyle::ledSwitch, 155, 20, 105, 20);
         f.show (0);
-        press (*f.control, 25, 10);
+        click (*f.control, 25, 10);
         EXPECT_TRUE (f.p.output->take().empty());
-        press (*f.control, 24, 10);
+        click (*f.control, 24, 10);
         EXPECT_EQ (controllersSent (f.p), nrpn (10, 1));
 
         f.show (1);
-        press (*f.control, 3, 10);
+        click (*f.control, 3, 10);
         EXPECT_EQ (controllersSent (f.p), (Controllers { { 38, 0 } }));
     }
 
@@ -276,11 +237,11 @@ TEST (ParameterControl, LampSwitchesToggleOnlyOnTheirLamp)
         Fixture f (24, VekContStyle::centredLedSwitch, 42, 274, 65, 45);
         f.show (0);
         for (int x : { 22, 42, 5, 60 })
-            press (*f.control, x, 8);
+            click (*f.control, x, 8);
         EXPECT_TRUE (f.p.output->take().empty());
-        press (*f.control, 23, 8);
+        click (*f.control, 23, 8);
         EXPECT_EQ (controllersSent (f.p), nrpn (19, 1));
-        press (*f.control, 41, 8);      // still shows 0 until the event comes back
+        click (*f.control, 41, 8);      // still shows 0 until the event comes back
         EXPECT_TRUE (f.p.output->take().empty());
     }
 
@@ -289,7 +250,7 @@ TEST (ParameterControl, LampSwitchesToggleOnlyOnTheirLamp)
         Fixture f (24, VekContStyle::centredLedSwitch, 42, 274, 65, 45);
         f.show (0);
         f.control->setScale (1.5f);
-        press (*f.control, 34, 8);      // 22 * 1.5 = 33
+        click (*f.control, 34, 8);      // 22 * 1.5 = 33
         EXPECT_EQ (controllersSent (f.p), nrpn (19, 1));
     }
 }
@@ -378,20 +339,20 @@ TEST (ParameterControl, MenuOpensFromTheBoxAndIgnoresADeletedControl)
         Fixture f (13, VekContStyle::menuField, 387, 33, 100, 32, 7);
         f.show (0);
 
-        press (*f.control, 50, 18);          // the caption under the box
+        click (*f.control, 50, 18);          // the caption under the box
         EXPECT_TRUE (opened.empty());
-        press (*f.control, 50, 17);
+        click (*f.control, 50, 17);
         ASSERT_EQ (opened.size(), 1u);
         opened[0] (2);
         EXPECT_EQ (controllersSent (f.p), nrpn (11, 1));
 
         // A knob never opens a menu.
         Fixture k (21, VekContStyle::knob, 107, 205, 65, 64);
-        press (*k.control, 30, 5);
+        click (*k.control, 30, 5);
         EXPECT_EQ (opened.size(), 1u);
 
         // The control goes away while its menu is open: the late choice is dropped.
-        press (*f.control, 50, 5);
+        click (*f.control, 50, 5);
         ASSERT_EQ (opened.size(), 2u);
         f.control.reset();
         opened[1] (4);
@@ -419,8 +380,8 @@ TEST (ParameterControl, ControlWithoutARowTakesNoInput)
     TestProcessor p;
     VekCont c (p.processor.get());
     c.setBounds (0, 0, 50, 50);
-    press (c, 10, 10);
-    wheel (c, 1.0f);
+    click (c, 10, 10);
+    wheelAt (c, 5, 5, 1.0f);
     c.setValueFromUser (3);
     c.toggleValue();
     EXPECT_TRUE (p.output->take().empty());
@@ -434,13 +395,7 @@ TEST (Gallery, ParameterControls)
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff3c4146));
 
-    const auto place = [&] (VekCont& c, int x, int y)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (x, y);
-        g.reduceClipRegion (c.getLocalBounds());
-        c.paintEntireComponent (g, true);
-    };
+    const auto place = [&] (VekCont& c, int x, int y) { paintAt (g, c, { x, y }); };
 
     const auto make = [&] (int param, int style, int w, int h, int value)
     {
@@ -478,11 +433,7 @@ TEST (Gallery, ParameterControls)
     place (*field, 10, 270);
     place (*narrow, 800, 230);
 
-    const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile ("parameter_controls.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (sheet, out));
+    ASSERT_TRUE (writeGalleryPng (sheet, "parameter_controls.png"));
 
     // Just short of where the arc ends fully clockwise (143 of 150 degrees,
     // radius 14 around the knob's centre, clear of the tip): amber only at the

@@ -2,7 +2,9 @@
 #include "editor/SeqClass.h"
 #include "editor/SeqPanel.h"
 #include "editor/VekCont.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
+#include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +13,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 // The sequencer page and its tracks, headless: synthetic mouse events on the
 // components, values read back as the NRPNs that reach the synth, and the
@@ -23,88 +23,15 @@ namespace
 
     const float smallScale = 1012.0f / 1191.0f;   // the smaller editor size
 
-    juce::MouseEvent mouseAt (juce::Component& target, float x, float y, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos (x, y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
-    void press (SeqClass& t, float x, float y)  { t.mouseDown (mouseAt (t, x, y)); }
-    void dragTo (SeqClass& t, float x, float y) { t.mouseDrag (mouseAt (t, x, y, true)); }
-
-    void wheel (SeqClass& t, float x, float deltaY)
-    {
-        juce::MouseWheelDetails d {};
-        d.deltaY = deltaY;
-        t.mouseWheelMove (mouseAt (t, x, 80.0f), d);
-    }
+    void press (SeqClass& t, float x, float y)       { t.mouseDown (mouseAt (t, juce::Point<float> (x, y))); }
+    void dragTo (SeqClass& t, float x, float y)      { t.mouseDrag (dragAt (t, juce::Point<float> (x, y))); }
+    void wheel (SeqClass& t, float x, float deltaY)  { wheelAt (t, { x, 80.0f }, deltaY); }
 
     // Centre of a step's column at scale 1 (32-pixel columns).
     float columnX (int step) { return (float) (step * 32 + 16); }
 
     // The y at which a slider drag asks for value u on a 155-high track.
     float yFor (int u) { return (float) (148 - u); }
-
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
-
-    void pumpPending()
-    {
-        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-    }
-
-    // (NRPN number, value) pairs in the order they went out, reading the
-    // shortened forms (38 alone, 6 + 38) against the selection in force.
-    struct NrpnReader
-    {
-        std::vector<std::pair<int, int>> read (RecordingOutput& out)
-        {
-            std::vector<std::pair<int, int>> result;
-
-            for (const auto& m : out.takeMessages())
-            {
-                if (! m.isController())
-                    continue;
-
-                const int v = m.getControllerValue();
-
-                switch (m.getControllerNumber())
-                {
-                    case 99: msb = v; break;
-                    case 98: lsb = v; break;
-                    case 6:  valueMsb = v; break;
-                    case 38: result.push_back ({ msb * 128 + lsb, valueMsb * 128 + v }); break;
-                    default: break;
-                }
-            }
-
-            return result;
-        }
-
-        int msb = 0, lsb = 0, valueMsb = 0;
-    };
 
     // What MainComp does with the engine's events for the sequencer page.
     void applyEvents (MidiCntrState& state, SeqPanel& page)
@@ -418,15 +345,7 @@ TEST_F (SeqTrack, PaintShowsValuesNotesRestAndOff)
     steps[4] = 5;
     t->loadSteps (steps);
 
-    auto paint = [&t]
-    {
-        juce::Image image (juce::Image::ARGB, t->getWidth(), t->getHeight(), true);
-        juce::Graphics g (image);
-        t->paintEntireComponent (g, true);
-        return image;
-    };
-
-    auto image = paint();
+    auto image = paintToImage (*t);
     EXPECT_EQ (t->valueTexts[0], "48");
     EXPECT_EQ (t->valueTexts[1], "OFF");
     EXPECT_EQ (t->valueTexts[2], "RST");
@@ -439,10 +358,10 @@ TEST_F (SeqTrack, PaintShowsValuesNotesRestAndOff)
     EXPECT_NE (image.getPixelAt (4 * 32 + 1, 149).getARGB(), black);
 
     t->setNoteNames (2);
-    paint();
+    paintToImage (*t);
     EXPECT_EQ (t->valueTexts[0], "C2");
     t->setNoteNames (4);
-    paint();
+    paintToImage (*t);
     EXPECT_EQ (t->valueTexts[0], "48");
 }
 
@@ -499,7 +418,7 @@ TEST_F (SeqPage, EditButtonAsksAndShowTrackEditViewSwitchesAtBothSizes)
 {
     ChangeRecorder recorder (page);
     ASSERT_TRUE (page.editButtons[2]->notifyListeners());
-    pumpPending();
+    dispatchQueuedMessages();
 
     EXPECT_EQ (recorder.codes, (std::vector<std::pair<int, int>> { { 501, 2 } }));
     EXPECT_FALSE (page.editMode);
@@ -546,7 +465,7 @@ TEST_F (SeqPage, EditButtonAsksAndShowTrackEditViewSwitchesAtBothSizes)
     // In the edit view another thumbnail asks for itself; the large track edits.
     recorder.codes.clear();
     press (*page.tracks[0], 10.0f, 10.0f);
-    pumpPending();
+    dispatchQueuedMessages();
     EXPECT_EQ (recorder.codes, (std::vector<std::pair<int, int>> { { 501, 0 } }));
 
     NrpnReader reader;
@@ -573,7 +492,7 @@ TEST_F (SeqPage, OkRestoresTheNormalViewAndSays500)
         ChangeRecorder recorder (page);
         ASSERT_TRUE (page.okButton->notifyListeners());
         EXPECT_FALSE (page.editMode);   // switched before MainComp hears of it
-        pumpPending();
+        dispatchQueuedMessages();
 
         EXPECT_EQ (recorder.codes.size(), 1u);
         EXPECT_EQ (page.changeCode, 500);
@@ -818,9 +737,6 @@ TEST_F (SeqPage, Gallery)
     bank.setEditByte (110, 48);
     page.loadValues();
 
-    const auto folder = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery");
-    ASSERT_TRUE (folder.createDirectory());
-
     for (int width : { 1191, 1012 })
     {
         const float scale = (float) width / 1191.0f;
@@ -846,11 +762,8 @@ TEST_F (SeqPage, Gallery)
             // The page background shows beside the panels.
             EXPECT_EQ (image.getPixelAt (page.getWidth() - 60, page.getHeight() - 8).getARGB(), 0xffdca202u);
 
-            const auto file = folder.getChildFile (juce::String ("sequencer_") + (edit ? "edit_" : "normal_")
-                                                   + juce::String (width) + ".png");
-            juce::MemoryOutputStream png;
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, png));
-            ASSERT_TRUE (file.replaceWithData (png.getData(), png.getDataSize()));
+            ASSERT_TRUE (writeGalleryPng (image, juce::String ("sequencer_") + (edit ? "edit_" : "normal_")
+                                                     + juce::String (width) + ".png"));
         }
     }
 }

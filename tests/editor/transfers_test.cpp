@@ -3,10 +3,9 @@
 #include "controls/ProgBar.h"
 #include "controls/VekBut.h"
 #include "editor/MainComp.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace
 {
@@ -17,27 +16,6 @@ namespace
             record[(size_t) i] = (juce::uint8) ((seed * 17 + i * 5 + 3) & 0x7f);
         writeProgramName (record.data(), "Seed " + juce::String (seed));
         return record;
-    }
-
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-
-        return true;
-    }
-
-    void pumpFor (int ms)
-    {
-        pumpUntil ([] { return false; }, ms);
     }
 }
 

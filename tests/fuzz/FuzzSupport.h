@@ -1,63 +1,42 @@
 #pragma once
 
-// What every fuzz target shares: JUCE's message manager on the fuzzing thread
-// (as the plug-in's message thread), a settings folder of this process alone,
-// a processor on in-memory MIDI ports, and the invariant checks.
+// What the fuzz targets share: a session (JUCE's message manager on the
+// calling thread, as the plug-in's message thread, and a settings folder of
+// its own), processors on in-memory MIDI ports, and the invariant checks.
+// The fuzzers keep one session for the whole process; the regression tests
+// make one per test.
 
 #include "core/NuvrelAudioProcessor.h"
 #include "core/SettingsFiles.h"
+#include "librarian/LibraryModel.h"
 #include "support/MemoryMidiPorts.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
-
-// libFuzzer's entry point, one per target.
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+#include <stdexcept>
 
 namespace fuzz
 {
-    // A broken invariant ends the run as a crash, so libFuzzer keeps the input.
+    // A broken invariant ends a fuzzer's run as a crash, so libFuzzer keeps
+    // the input; the regression tests catch it as an exception instead.
     [[noreturn]] inline void fail (const char* what, const char* file, int line)
     {
-        std::fprintf (stderr, "\n*** invariant broken at %s:%d: %s\n", file, line, what);
+        const auto message = juce::String ("invariant broken at ") + file + ":" + juce::String (line) + ": " + what;
+       #if TARSIVO_FUZZ_CHECKS_THROW
+        throw std::runtime_error (message.toStdString());
+       #else
+        std::fprintf (stderr, "\n*** %s\n", message.toRawUTF8());
         std::abort();
+       #endif
     }
 
     #define FUZZ_CHECK(condition) \
         do { if (! (condition)) ::fuzz::fail (#condition, __FILE__, __LINE__); } while (false)
 
-    // The process's settings folder: every engine of this process reads and
-    // writes its settings, data, port and library files there, never the
-    // user's. Removed when the process ends.
-    struct SettingsFolder
-    {
-        SettingsFolder()
-        {
-            folder.createDirectory();
-            setSettingsFolderOverride (folder);
-        }
-
-        ~SettingsFolder()
-        {
-            setSettingsFolderOverride ({});
-            folder.deleteRecursively();
-        }
-
-        // In memory where the system has such a folder: the engine writes its
-        // settings through fsync, which on a disk costs more than the run.
-        static juce::File makeFolder()
-        {
-            const juce::File shm ("/dev/shm");
-            if (shm.isDirectory() && shm.hasWriteAccess())
-                return shm.getNonexistentChildFile ("tarsivo-fuzz", {}, false);
-            return juce::File::createTempFile ("tarsivo-fuzz");
-        }
-
-        juce::File folder = makeFolder();
-    };
-
+    //==============================================================================
     // The synthesizer's ports as a user has them: the names that the port
     // file seeds name.
     inline std::unique_ptr<MemoryDeviceProvider> makeDevices()
@@ -66,23 +45,6 @@ namespace fuzz
         devices->addInput ("Mopho In", "in-1");
         devices->addOutput ("Mopho Out", "out-1");
         return devices;
-    }
-
-    // Call first in every run: sets the process up once.
-    inline const juce::File& initialise()
-    {
-        // Kept for the whole process; destroying them at exit would race the
-        // objects that static fuzz state still holds.
-        static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-        static SettingsFolder settings;
-
-        // A second plug-in instance that lives as long as the process, as in a
-        // host with two: an engine built and destroyed in a run is then never
-        // the last one, and does not write the 98 KB data file every time.
-        static auto* anchor = new MidiCntrState (makeDevices());
-
-        juce::ignoreUnused (juceInitialiser, anchor);
-        return settings.folder;
     }
 
     inline void writeFile (const juce::File& file, const std::uint8_t* data, size_t size)
@@ -95,14 +57,7 @@ namespace fuzz
             file.create();
     }
 
-    // The run's input as a file of its own in the settings folder.
-    inline juce::File writeInputFile (const std::uint8_t* data, size_t size)
-    {
-        auto file = initialise().getChildFile ("input.bin");
-        writeFile (file, data, size);
-        return file;
-    }
-
+    //==============================================================================
     // A processor as a host builds it, on in-memory ports with an output open.
     struct Plugin
     {
@@ -168,6 +123,90 @@ namespace fuzz
         std::unique_ptr<NuvrelAudioProcessor> processor;
     };
 
+    //==============================================================================
+    class Session
+    {
+    public:
+        Session()
+        {
+            folder.createDirectory();
+            setSettingsFolderOverride (folder);
+
+            // A second plug-in instance that lives as long as the session, as
+            // in a host with two: an engine built and destroyed in a run is
+            // then never the last one, and does not write the 98 KB data file
+            // every time.
+            anchor = std::make_unique<MidiCntrState> (makeDevices());
+        }
+
+        ~Session()
+        {
+            library.reset();
+            list.reset();
+            plugins.clear();
+            anchor.reset();
+            setSettingsFolderOverride ({});
+            folder.deleteRecursively();
+        }
+
+        const juce::File& getFolder() const noexcept { return folder; }
+
+        // The run's input as a file of its own in the settings folder.
+        juce::File writeInputFile (const std::uint8_t* data, size_t size) const
+        {
+            auto file = folder.getChildFile ("input.bin");
+            writeFile (file, data, size);
+            return file;
+        }
+
+        // Processors kept for the session, reset before every run; `which`
+        // tells apart two of the same format.
+        Plugin& plugin (bool vst2, int which = 0)
+        {
+            auto& p = plugins[(vst2 ? 1 : 0) + 2 * which];
+            if (p == nullptr)
+                p = std::make_unique<Plugin> (vst2);
+            p->reset();
+            return *p;
+        }
+
+        // The LIBRARY page's list and operations, on the VST3 processor.
+        LibraryModel& getLibrary()
+        {
+            if (library == nullptr)
+            {
+                list = std::make_unique<VekFile>();
+                library = std::make_unique<LibraryModel> (*list, *plugin (false).processor);
+            }
+            return *library;
+        }
+
+        VekFile& getList() { getLibrary(); return *list; }
+
+    private:
+        // Refcounted by JUCE: the tests' own initialiser, if any, stays.
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::File folder = makeFolder();
+        std::unique_ptr<MidiCntrState> anchor;
+        std::map<int, std::unique_ptr<Plugin>> plugins;
+        std::unique_ptr<VekFile> list;
+        std::unique_ptr<LibraryModel> library;
+
+        // Beneath TARSIVO_FUZZ_TMP when it names a folder, else in memory where
+        // the system has such a folder: the engine writes its settings through
+        // fsync, which on a disk costs more than the run.
+        static juce::File makeFolder()
+        {
+            const auto chosen = juce::SystemStats::getEnvironmentVariable ("TARSIVO_FUZZ_TMP", {});
+            const juce::File parent (juce::File::isAbsolutePath (chosen) ? chosen : juce::String ("/dev/shm"));
+
+            if (parent.isDirectory() && parent.hasWriteAccess())
+                return parent.getNonexistentChildFile ("tarsivo-fuzz", {}, false);
+            return juce::File::createTempFile ("tarsivo-fuzz");
+        }
+    };
+
+    //==============================================================================
     // The sizes that nothing from outside may change.
     inline void checkBankSizes (const MidiCntrState& state)
     {
@@ -184,3 +223,14 @@ namespace fuzz
         FUZZ_CHECK (state.getSynthBank (-1) == nullptr && state.getSynthBank (3) == nullptr);
     }
 }
+
+// libFuzzer's entry point for a target function of FuzzTargets.h, with one
+// session for the whole process.
+#define TARSIVO_FUZZ_ENTRY(target)                                                         \
+    extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);         \
+    extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)          \
+    {                                                                                      \
+        static fuzz::Session session;                                                      \
+        target (session, data, size);                                                      \
+        return 0;                                                                          \
+    }

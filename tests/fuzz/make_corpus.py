@@ -131,6 +131,10 @@ def files():
     items[42] = "16"
     write("settings_file", "defaults.dat", settings_text(items))
 
+    # A delay table of the MIDI page: item 10 marks it, 11..16 and 18 are the delays.
+    items[10:19] = ["333", "5", "10", "0", "250", "1", "2", "3", "40"]
+    write("settings_file", "delays.dat", settings_text(items))
+
     write("port_file", "ports.dat", fixture("ports.dat"))
     write("port_file", "latin1.dat", b"Mopho \xe9\x0fMopho Out\x10NONE\x110\x12")
 

@@ -3,6 +3,7 @@
 #include "controls/VekBut.h"
 #include "editor/MainComp.h"
 #include "librarian/BankComp.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
 
@@ -17,25 +18,10 @@ namespace
 {
     using Bytes = std::vector<int>;
 
-    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-
-    juce::MouseEvent mouseAt (juce::Component& c, int x, int y, juce::ModifierKeys mods = leftButton)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-        return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &c, &c, now, pos, now, 1, false };
-    }
-
     void wheel (VekGrid& grid, float deltaY, int times = 1)
     {
-        juce::MouseWheelDetails details {};
-        details.deltaY = deltaY;
         for (int i = 0; i < times; ++i)
-            grid.mouseWheelMove (mouseAt (grid, 100, 100), details);
+            wheelAt (grid, 100, 100, deltaY);
     }
 
     // The page at the design size (scale 1, 1191 x 656) with what it tells
@@ -705,9 +691,6 @@ TEST (BankGrid, AGridWithoutSizeIsSafe)
 // current slot) and bank-page-category-<w>.png (a category view).
 TEST (BankPageGallery, PaintsThePageAtBothSizes)
 {
-    const auto folder = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery");
-    folder.createDirectory();
-
     // On black, as the editor window paints behind MainComp.
     auto snapshot = [] (MainComp& comp)
     {
@@ -716,14 +699,6 @@ TEST (BankPageGallery, PaintsThePageAtBothSizes)
         g.fillAll (juce::Colours::black);
         g.drawImageAt (comp.createComponentSnapshot (comp.getLocalBounds(), true, 1.0f), 0, 0);
         return image;
-    };
-
-    auto write = [&folder] (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     };
 
     for (int width : { 1191, 1012 })
@@ -745,7 +720,7 @@ TEST (BankPageGallery, PaintsThePageAtBothSizes)
         EXPECT_EQ (page.grid->getBounds().getBottom(), page.okButton->getBottom());
 
         auto image = snapshot (comp);
-        ASSERT_TRUE (write (image, "bank-page-" + juce::String (width) + "x" + juce::String (height) + ".png"));
+        ASSERT_TRUE (writeGalleryPng (image, "bank-page-" + juce::String (width) + "x" + juce::String (height) + ".png"));
 
         // The selected row's band is drawn where its row is shown.
         const auto gridTopLeft = page.grid->getScreenPosition() - comp.getScreenPosition();
@@ -756,6 +731,6 @@ TEST (BankPageGallery, PaintsThePageAtBothSizes)
         page.categoryButtons[1]->notifyListeners();
         page.grid->selectRow (1);
         image = snapshot (comp);
-        ASSERT_TRUE (write (image, "bank-page-category-" + juce::String (width) + ".png"));
+        ASSERT_TRUE (writeGalleryPng (image, "bank-page-category-" + juce::String (width) + ".png"));
     }
 }

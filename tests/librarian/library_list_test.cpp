@@ -1,30 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "librarian/VekFile.h"
+#include "support/GuiTestHelpers.h"
 
 #include <utility>
 #include <vector>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 // The list is never put on the desktop: its mouse handlers get synthetic events.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
     struct Recorder : public VekFileListener
     {
         void vekFileEvent (int code, int value) override { events.push_back ({ code, value }); }
@@ -69,14 +53,9 @@ namespace
 
         void press (int x, int y)   { list.mouseDown (mouseAt (list, x, y)); }
         void release (int x, int y) { list.mouseUp (mouseAt (list, x, y)); }
-        void drag (int x, int y)    { list.mouseDrag (mouseAt (list, x, y, true)); }
+        void drag (int x, int y)    { list.mouseDrag (dragAt (list, x, y)); }
 
-        void wheel (float deltaY)
-        {
-            juce::MouseWheelDetails d {};
-            d.deltaY = deltaY;
-            list.mouseWheelMove (mouseAt (list, 100, 100), d);
-        }
+        void wheel (float deltaY)   { wheelAt (list, 100, 100, deltaY); }
 
         // A press on the scroll track well below (or above) the thumb.
         void pressTrack (bool below)
@@ -163,10 +142,7 @@ TEST (LibraryList, HoldingTheTrackRepeatsEvery200MsUntilRelease)
 
     // A real timer drives it too.
     f.pressTrack (true);
-    const auto until = juce::Time::getMillisecondCounter() + 2000;
-    while (f.list.getScrollPosition() < 3 && juce::Time::getMillisecondCounter() < until)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    pumpUntil ([&] { return f.list.getScrollPosition() >= 3; }, 2000);
     f.release (320, 500);
     EXPECT_GE (f.list.getScrollPosition(), 3);
 }
@@ -353,11 +329,7 @@ TEST (LibraryList, PaintsTheSelectedRowAndTheThumb)
     // Pixels of the area that differ from the colour.
     const auto differing = [] (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
     {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += image.getPixelAt (x, y) != colour ? 1 : 0;
-        return n;
+        return countPixels (image, area, [colour] (juce::Colour c) { return c != colour; });
     };
 
     const juce::Colour background (0xff373535), pill (0xff3b3b43), selectedPill (0xff7b7f95);

@@ -2,6 +2,7 @@
 
 #include "core/ParDes.h"
 #include "librarian/LibraryModel.h"
+#include "support/ProgramRecords.h"
 #include "support/TestProcessor.h"
 
 #include <csignal>
@@ -12,26 +13,6 @@
 
 namespace
 {
-    // A record whose bytes all differ from those of any other seed; seeds 0..2
-    // are the records of the fixture library_3.m_l.
-    ProgramRecord makeRecord (int seed, const juce::String& name = {}, int category = 0)
-    {
-        ProgramRecord r;
-        for (int b = 0; b < programRecordSize; ++b)
-            r[(size_t) b] = (juce::uint8) ((b * 7 + seed * 31 + 3) & 0xff);
-        r[programCategoryOffset] = (juce::uint8) category;
-        writeProgramName (r.data(), name.isEmpty() ? "Seed " + juce::String (seed) : name);
-        return r;
-    }
-
-    juce::MemoryBlock joined (const std::vector<ProgramRecord>& records)
-    {
-        juce::MemoryBlock block;
-        for (const auto& r : records)
-            block.append (r.data(), r.size());
-        return block;
-    }
-
     std::vector<ProgramRecord> distinctRecords (int n)
     {
         std::vector<ProgramRecord> records;
@@ -47,13 +28,6 @@ namespace
         list.loadLibraryFileImage (LibraryFileFormat::buildImage (block.getData(), block.getSize()).getData(),
                                    (size_t) LibraryFileFormat::headerSize + block.getSize());
         ASSERT_EQ (list.getNumRecords(), (int) records.size());
-    }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
     }
 
     juce::MemoryBlock fixtureBytes (const char* name)

@@ -4,6 +4,8 @@
 #include "core/FileMan.h"
 #include "core/ParDes.h"
 #include "librarian/LibClass.h"
+#include "support/GuiTestHelpers.h"
+#include "support/ProgramRecords.h"
 #include "support/TestProcessor.h"
 
 #include <cstring>
@@ -14,52 +16,6 @@
 // page's seams, the list gets synthetic mouse events.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, false);
-    }
-
-    ProgramRecord makeRecord (int seed, const juce::String& name = {}, int category = 0)
-    {
-        ProgramRecord r;
-        for (int b = 0; b < programRecordSize; ++b)
-            r[(size_t) b] = (juce::uint8) ((b * 11 + seed * 37 + 5) & 0xff);
-        r[programCategoryOffset] = (juce::uint8) category;
-        writeProgramName (r.data(), name.isEmpty() ? "Rec " + juce::String (seed) : name);
-        return r;
-    }
-
-    juce::MemoryBlock joined (const std::vector<ProgramRecord>& records)
-    {
-        juce::MemoryBlock block;
-        for (const auto& r : records)
-            block.append (r.data(), r.size());
-        return block;
-    }
-
-    juce::MemoryBlock libraryImage (const std::vector<ProgramRecord>& records)
-    {
-        const auto block = joined (records);
-        return LibraryFileFormat::buildImage (block.getData(), block.getSize());
-    }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
-
     // What the file dialog answers, one entry per dialog.
     struct FileAnswer
     {

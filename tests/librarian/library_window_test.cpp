@@ -11,31 +11,16 @@
 #include "librarian/Lib_Manager_Win.h"
 #include "librarian/PresetPage.h"
 #include "librarian/TextInputCont.h"
+#include "support/GuiTestHelpers.h"
+#include "support/ProgramRecords.h"
 #include "support/TestProcessor.h"
 
 #include <vector>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 // The library window's shell and its shared widgets, headless (the window is
 // kept off the desktop), plus one pass on a real display when there is one.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y, bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
     struct ButtonRecorder : public LibButListener
     {
         explicit ButtonRecorder (std::vector<juce::String>& sharedLog, juce::String nameToUse)
@@ -70,24 +55,6 @@ namespace
         std::vector<int> chosen;
     };
 
-    ProgramRecord makeRecord (int seed, const juce::String& name, int category)
-    {
-        ProgramRecord r;
-        for (int b = 0; b < programRecordSize; ++b)
-            r[(size_t) b] = (juce::uint8) ((b * 13 + seed * 29 + 1) & 0xff);
-        r[programCategoryOffset] = (juce::uint8) category;
-        writeProgramName (r.data(), name);
-        return r;
-    }
-
-    juce::MemoryBlock libraryImage (const std::vector<ProgramRecord>& records)
-    {
-        juce::MemoryBlock block;
-        for (const auto& r : records)
-            block.append (r.data(), r.size());
-        return LibraryFileFormat::buildImage (block.getData(), block.getSize());
-    }
-
     std::vector<ProgramRecord> namedRecords()
     {
         const char* names[] = { "Fat Saw Bass", "Glass Keys", "Warm Strings", "Sync Lead", "Noise Sweep",
@@ -106,12 +73,7 @@ namespace
         ASSERT_TRUE (LibraryModel::getAutomaticFile().replaceWithData (image.getData(), image.getSize()));
     }
 
-    juce::MemoryBlock automaticFileBytes()
-    {
-        juce::MemoryBlock block;
-        LibraryModel::getAutomaticFile().loadFileAsData (block);
-        return block;
-    }
+    juce::MemoryBlock automaticFileBytes() { return bytesOf (LibraryModel::getAutomaticFile()); }
 
     // The window as the editor builds it, off the desktop.
     struct Window
@@ -127,24 +89,6 @@ namespace
         TestProcessor tp;
         std::unique_ptr<Lib_Manager_Win> window;
     };
-
-    juce::Image paintOf (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, true);
-        return image;
-    }
-
-    void saveGallery (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-    }
 }
 
 //==============================================================================
@@ -175,15 +119,10 @@ TEST (LibraryWidgets, LibButDrawsItsCaptionOverTheBody)
 {
     LibBut button ("DONE", libButOk, 12.0f);
     button.setSize (100, 34);
-    const auto image = paintOf (button);
+    const auto image = paintToImage (button);
 
     // Some pixel of the caption is near white, and the body covers the middle row.
-    bool bright = false;
-    for (int x = 30; x < 70 && ! bright; ++x)
-        for (int y = 10; y < 24 && ! bright; ++y)
-            bright = image.getPixelAt (x, y).getBrightness() > 0.8f;
-
-    EXPECT_TRUE (bright);
+    EXPECT_GT (countPixels (image, { 30, 10, 40, 14 }, [] (juce::Colour c) { return c.getBrightness() > 0.8f; }), 0);
     EXPECT_TRUE (button.bodyImage.isValid());
     EXPECT_GT (image.getPixelAt (10, 17).getAlpha(), 200);
     EXPECT_EQ (image.getPixelAt (10, 1).getAlpha(), 0);     // above the 24-pixel body
@@ -416,17 +355,17 @@ TEST (LibraryWindow, TheStripAndTheTopEdgeDragTheWindow)
     // The strip reports in the content's coordinates.
     auto& strip = *c.keyPlayer;
     strip.mouseDown (mouseAt (strip, 10, 5));                 // content (110, 9)
-    strip.mouseDrag (mouseAt (strip, 35, 12, true));          // content (135, 16)
+    strip.mouseDrag (dragAt (strip, 35, 12));                 // content (135, 16)
     EXPECT_EQ (w.window->getPosition(), juce::Point<int> (225, 107));
 
     // The top 20 pixels of the content drag it too, by exactly the movement.
     c.mouseDown (mouseAt (c, 500, 10));
-    c.mouseDrag (mouseAt (c, 480, 40, true));
+    c.mouseDrag (dragAt (c, 480, 40));
     EXPECT_EQ (w.window->getPosition(), juce::Point<int> (205, 137));
 
     // Lower down nothing moves.
     c.mouseDown (mouseAt (c, 500, 20));
-    c.mouseDrag (mouseAt (c, 600, 90, true));
+    c.mouseDrag (dragAt (c, 600, 90));
     EXPECT_EQ (w.window->getPosition(), juce::Point<int> (205, 137));
     EXPECT_EQ (w.window->getWidth(), 1000);
 }
@@ -501,35 +440,35 @@ TEST (LibraryWindow, Gallery)
     Window w;
     auto& c = w.content();
 
-    const auto preset = paintOf (c);
+    const auto preset = paintToImage (c);
     EXPECT_EQ (preset.getPixelAt (5, 10), juce::Colour (0xff0a0a0a));     // title strip
     EXPECT_EQ (preset.getPixelAt (5, 610), juce::Colour (0xff373535));
-    saveGallery (preset, "library_window_preset_bank.png");
+    EXPECT_TRUE (writeGalleryPng (preset, "library_window_preset_bank.png"));
 
     writeAutomaticFile (namedRecords());
     c.tabs[Lib_Manager_Comp::libraryTab]->click();
     auto& page = *c.getLibraryPage();
     page.list->selectRow (3);
-    saveGallery (paintOf (c), "library_window_library.png");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (c), "library_window_library.png"));
 
     page.categoryChosen (24);
-    saveGallery (paintOf (c), "library_window_library_filtered.png");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (c), "library_window_library_filtered.png"));
 
     page.categoryChosen (CatContainer::listAll);
     page.list->selectRow (1);
     page.buttons[LibClass::renameButton]->click();
     ASSERT_TRUE (page.isDialogShown());
-    saveGallery (paintOf (c), "library_window_rename.png");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (c), "library_window_rename.png"));
     page.dialog->cancelButton->click();
 
     page.showQuestion ("Append Programs?", "CANCEL", "YES", "NO", textDialogAppendOrSave, LibClass::typeAppend);
-    const auto question = paintOf (c);
+    const auto question = paintToImage (c);
     EXPECT_EQ (question.getPixelAt (40, 300), juce::Colour (0xff191919));   // the dialog covers the page
-    saveGallery (question, "library_window_question.png");
+    EXPECT_TRUE (writeGalleryPng (question, "library_window_question.png"));
     page.hideDialog();
 
     page.showMessage ("Glass Keys Program already exists in the library.");
-    saveGallery (paintOf (c), "library_window_message.png");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (c), "library_window_message.png"));
     page.hideDialog();
 
     // A long library: the scroll bar and its thumb.
@@ -539,7 +478,7 @@ TEST (LibraryWindow, Gallery)
     const auto image = libraryImage (many);
     page.list->loadLibraryFileImage (image.getData(), image.getSize());
     page.list->setScrollPosition (20);
-    saveGallery (paintOf (c), "library_window_scrolled.png");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (c), "library_window_scrolled.png"));
 }
 
 //==============================================================================
@@ -550,14 +489,6 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
-
-    const auto runMessages = [] (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (5);
-    };
 
     const auto shoot = [] (juce::Component& window, const juce::String& name)
     {
@@ -575,7 +506,7 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     MainComp comp (tp.processor.get());
 
     comp.appBar->libraryButton->sendChangeMessage();
-    runMessages (1500);
+    pumpFor (1500);
 
     ASSERT_NE (comp.libraryWindow, nullptr);
     auto& window = *comp.libraryWindow;
@@ -588,45 +519,45 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     shoot (window, "preset-bank");
 
     content.tabs[Lib_Manager_Comp::libraryTab]->click();
-    runMessages (500);
+    pumpFor (500);
     ASSERT_NE (content.getLibraryPage(), nullptr);
     EXPECT_TRUE (content.getLibraryPage()->isShowing());
     EXPECT_EQ (content.getLibraryPage()->list->getNumRecords(), 10);
     content.getLibraryPage()->list->selectRow (2);
-    runMessages (300);
+    pumpFor (300);
     shoot (window, "library");
 
     content.getLibraryPage()->buttons[LibClass::addCurrentButton]->click();
-    runMessages (300);
+    pumpFor (300);
     shoot (window, "add-current");
     content.getLibraryPage()->dialog->cancelButton->click();
 
     content.getLibraryPage()->buttons[LibClass::renameButton]->click();
-    runMessages (300);
+    pumpFor (300);
     EXPECT_TRUE (content.getLibraryPage()->dialog->textEditor->isShowing());
     shoot (window, "rename");
     content.getLibraryPage()->dialog->cancelButton->click();
 
     content.getLibraryPage()->showQuestion ("Save Current Library?", "CANCEL", "YES", "NO", textDialogSaveBeforeClear, LibClass::typeSaveFirst);
-    runMessages (300);
+    pumpFor (300);
     shoot (window, "question");
     content.getLibraryPage()->hideDialog();
 
     content.tabs[Lib_Manager_Comp::presetBankTab]->click();
-    runMessages (300);
+    pumpFor (300);
     EXPECT_FALSE (content.getLibraryPage()->isVisible());
 
     // DONE hides the window; the top bar brings the same one back.
     content.getPresetBankPage()->buttons[Plugin_Bank::doneButton]->click();
-    runMessages (300);
+    pumpFor (300);
     EXPECT_FALSE (window.isVisible());
 
     comp.appBar->libraryButton->sendChangeMessage();
-    runMessages (500);
+    pumpFor (500);
     EXPECT_EQ (comp.libraryWindow.get(), &window);
     EXPECT_TRUE (window.isShowing());
 
     content.titleBar->notifyListeners (WinMovCan::closeTool);
-    runMessages (300);
+    pumpFor (300);
     EXPECT_FALSE (window.isVisible());
 }

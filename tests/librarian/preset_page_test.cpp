@@ -2,45 +2,17 @@
 
 #include "core/ParDes.h"
 #include "librarian/PresetPage.h"
+#include "support/GuiTestHelpers.h"
+#include "support/ProgramRecords.h"
 #include "support/TestProcessor.h"
 
 #include <set>
 #include <vector>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 // The page and its list are never put on the desktop: mouse handlers get
 // synthetic events, dialogs are answered through their buttons' click().
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y,
-                              juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier,
-                              bool dragged = false)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (button),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, dragged);
-    }
-
-    // Bytes that differ between every seed, a name and a category.
-    ProgramRecord makeRecord (int seed, const juce::String& name, int category)
-    {
-        ProgramRecord r;
-        for (int b = 0; b < programRecordSize; ++b)
-            r[(size_t) b] = (juce::uint8) ((b * 7 + seed * 31 + 3) & 0xff);
-        r[programCategoryOffset] = (juce::uint8) category;
-        writeProgramName (r.data(), name);
-        return r;
-    }
-
     ProgramRecord recordOf (const Bank_Program& bank, int slot)
     {
         ProgramRecord r;
@@ -54,13 +26,6 @@ namespace
         for (int i = 0; i < programsPerBank; ++i)
             all.push_back (recordOf (tp.presets(), i));
         return all;
-    }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
     }
 
     int countEvents (std::vector<ModelEvent> events, int type)
@@ -140,17 +105,6 @@ namespace
         file.replaceWithData (bytes.getData(), bytes.getSize());
         return file;
     }
-
-    void savePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out));
-    }
 }
 
 //==============================================================================
@@ -181,7 +135,7 @@ TEST (PresetList, PressWheelAndScrollRules)
     for (const auto& rc : rightClicks)
     {
         rec.codes.clear();
-        list.mouseDown (mouseAt (list, rc.x, 40, juce::ModifierKeys::rightButtonModifier));
+        list.mouseDown (mouseAt (list, rc.x, 40, rightButton));
         EXPECT_EQ (rec.codes, (std::vector<int> { plugFileRowSelected, rc.second })) << rc.x;
     }
     EXPECT_EQ (list.selectedPreset, 1);
@@ -238,7 +192,7 @@ TEST (PresetList, PressWheelAndScrollRules)
     const struct { int y; int first; } drags[] = { { 600, 113 }, { 0, 0 }, { 23, 0 }, { 23 + 467 / 2, 56 } };
     for (const auto& d : drags)
     {
-        list.mouseDrag (mouseAt (list, 320, d.y, juce::ModifierKeys::leftButtonModifier, true));
+        list.mouseDrag (dragAt (list, 320, d.y));
         EXPECT_EQ (list.firstVisibleRow, d.first) << d.y;
     }
 
@@ -255,13 +209,13 @@ TEST (PresetList, DraggingARowPastAnEdgeMovesTheListOneRowAtATime)
     list.mouseDown (mouseAt (list, 100, 10));
     for (int i = 1; i <= 3; ++i)
     {
-        list.mouseDrag (mouseAt (list, 100, 600, juce::ModifierKeys::leftButtonModifier, true));
+        list.mouseDrag (dragAt (list, 100, 600));
         EXPECT_EQ (list.firstVisibleRow, i);
     }
-    list.mouseDrag (mouseAt (list, 100, 200, juce::ModifierKeys::leftButtonModifier, true));
+    list.mouseDrag (dragAt (list, 100, 200));
     EXPECT_EQ (list.firstVisibleRow, 3) << "inside the list nothing moves";
 
-    list.mouseDrag (mouseAt (list, 100, -5, juce::ModifierKeys::leftButtonModifier, true));
+    list.mouseDrag (dragAt (list, 100, -5));
     EXPECT_EQ (list.firstVisibleRow, 2);
 
     // The next wheel step goes on from where the drag left the list.
@@ -807,14 +761,16 @@ TEST (PresetGallery, PageSetCurrentAndRenameAtBothScales)
             EXPECT_EQ (image.getPixelAt (20 + 150, 10 + 17).getARGB(), 0xff7b7f95u);
             EXPECT_EQ (image.getPixelAt (20 + 150, 10 + 34 + 17).getARGB(), 0xff3b3b43u);
         }
-        savePng (image, "preset-page-" + suffix);
+        EXPECT_TRUE (writeGalleryPng (image, "preset-page-" + suffix));
 
         f.page.openSetCurrentDialog();
-        savePng (f.page.createComponentSnapshot (f.page.getLocalBounds(), true, scale), "preset-set-current-" + suffix);
+        EXPECT_TRUE (writeGalleryPng (f.page.createComponentSnapshot (f.page.getLocalBounds(), true, scale),
+                                      "preset-set-current-" + suffix));
         f.page.setCurrentDialog->cancelButton->click();
 
         f.page.askRename();
-        savePng (f.page.createComponentSnapshot (f.page.getLocalBounds(), true, scale), "preset-rename-" + suffix);
+        EXPECT_TRUE (writeGalleryPng (f.page.createComponentSnapshot (f.page.getLocalBounds(), true, scale),
+                                      "preset-rename-" + suffix));
         f.page.renameDialog->cancelButton->click();
     }
 }

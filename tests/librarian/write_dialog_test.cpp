@@ -6,6 +6,7 @@
 #include "core/ParDes.h"
 #include "editor/MainComp.h"
 #include "librarian/WriteSnd.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
 
@@ -15,25 +16,8 @@
 // its (asynchronous) change message is delivered by hand.
 namespace
 {
-    juce::MouseEvent mouseAt (juce::Component& target, int x, int y,
-                              juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> pos ((float) x, (float) y);
-
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys (button),
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY,
-                                 &target, &target, now, pos, now, 1, false);
-    }
-
     // A press on visible row `shownRow` of the grid, then its change message.
-    void clickGridRow (WriteSnd& dialog, int shownRow,
-                       juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier)
+    void clickGridRow (WriteSnd& dialog, int shownRow, juce::ModifierKeys button = leftButton)
     {
         auto& grid = *dialog.grid;
         grid.mouseDown (mouseAt (grid, 100, shownRow * grid.rowHeight + 5, button));
@@ -182,7 +166,7 @@ TEST (WriteDialog, TheDestinationFollowsGridClicksNotBankButtons)
     // So does a right-click (no menu opens), also after scrolling.
     d.bankAButton->notifyListeners();
     d.grid->setScrollValue (40);
-    clickGridRow (d, 2, juce::ModifierKeys::rightButtonModifier);
+    clickGridRow (d, 2, rightButton);
     EXPECT_EQ (d.lcd->slotText, "A:043");
     EXPECT_EQ (d.getDestinationBank(), 0);
     EXPECT_EQ (d.getDestinationSlot(), 42);
@@ -371,9 +355,6 @@ TEST (WriteDialogInEditor, AnUntouchedDialogWritesToTheCurrentSlotNeverA001)
 //==============================================================================
 TEST (WriteDialogGallery, OverTheEditorAtBothSizes)
 {
-    const auto folder = juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery");
-    folder.createDirectory();
-
     for (int width : { 1191, 1012 })
     {
         SCOPED_TRACE (width);
@@ -404,12 +385,8 @@ TEST (WriteDialogGallery, OverTheEditorAtBothSizes)
                     colours.insert (image.getPixelAt (x, y).getARGB());
             EXPECT_GT (colours.size(), 50u);
 
-            const auto file = folder.getChildFile ("write-dialog-" + juce::String (variant) + juce::String (width)
-                                                   + "x" + juce::String (height) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out));
+            ASSERT_TRUE (writeGalleryPng (image, "write-dialog-" + juce::String (variant) + juce::String (width)
+                                                     + "x" + juce::String (height) + ".png"));
         }
     }
 }

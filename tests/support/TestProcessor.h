@@ -1,19 +1,15 @@
 #pragma once
 
 #include "core/NuvrelAudioProcessor.h"
-#include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
+#include "support/TempSettingsFolder.h"
 
 // Builds a working processor headless, on a fresh temporary settings folder,
 // with in-memory MIDI ports. Every test starts the same way.
-struct TestProcessor
+struct TestProcessor : public TempSettingsFolder
 {
     explicit TestProcessor (bool vst2 = false, bool openOutput = true)
-        : folder (juce::File::createTempFile ("tarsivo-settings"))
     {
-        folder.createDirectory();
-        setSettingsFolderOverride (folder);
-
         auto p = std::make_unique<MemoryDeviceProvider>();
         provider = p.get();
         processor = std::make_unique<NuvrelAudioProcessor> (std::move (p), vst2);
@@ -27,22 +23,14 @@ struct TestProcessor
         }
     }
 
-    ~TestProcessor()
-    {
-        processor.reset();
-        setSettingsFolderOverride ({});
-        folder.deleteRecursively();
-    }
-
     NuvrelAudioProcessor& operator*()  { return *processor; }
     NuvrelAudioProcessor* operator->() { return processor.get(); }
     MidiCntrState& state()             { return processor->midiState; }
     Bank_Program& presets()            { return processor->getProgramBank(); }
 
-    juce::File folder;
     MemoryDeviceProvider* provider = nullptr;
     RecordingOutput* output = nullptr;
-    std::unique_ptr<NuvrelAudioProcessor> processor;
+    std::unique_ptr<NuvrelAudioProcessor> processor;   // a member, so it goes before its settings folder
 };
 
 // Collects every posted event, as an open editor would.

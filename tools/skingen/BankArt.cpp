@@ -9,10 +9,7 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Rectangle;
+    using namespace palette;
 
     // The grid draws this panel at a quarter opacity under and over its rows,
     // so it only tints them: a cool blue-grey that darkens downwards.
@@ -31,8 +28,6 @@ namespace
     // A grey ribbed slider cap with an amber grip line in the middle.
     void drawGridThumb (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto body = Rectangle<float> (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f);
         g.setColour (panelEdge);
         g.fillRoundedRectangle (body, 3.0f);

@@ -8,17 +8,7 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Path;
-    using juce::Rectangle;
-
-    void fillVertical (Graphics& g, Rectangle<float> area, Colour top, Colour bottom)
-    {
-        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
-        g.fillRect (area);
-    }
+    using namespace palette;
 
     void fillHorizontal (Graphics& g, Rectangle<float> area, Colour left, Colour right)
     {
@@ -52,8 +42,6 @@ namespace
 
     void drawWhite (Graphics& g, int width, int height, KeyPose pose)
     {
-        using namespace palette;
-
         // RGB image: paint every pixel, the gap first.
         g.fillAll (keyGap);
 
@@ -97,8 +85,6 @@ namespace
 
     void drawBlack (Graphics& g, int width, int height, KeyPose pose)
     {
-        using namespace palette;
-
         const auto w = (float) width;
         const auto h = (float) height;
         const auto body = Rectangle<float> (0.0f, 0.0f, w, h);

@@ -10,23 +10,12 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Rectangle;
-
-    void fillVertical (Graphics& g, Rectangle<float> area, Colour top, Colour bottom)
-    {
-        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
-        g.fillRect (area);
-    }
+    using namespace palette;
 
     // Stretched across the whole strip, so everything in it runs horizontally:
     // a dark bar with two grip ridges and an amber rule along its lower edge.
     void drawHandle (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto w = (float) width;
         const auto h = (float) height;
 
@@ -56,8 +45,6 @@ namespace
     // top edge; the rest is a narrow rail with a scale of ticks.
     void drawWell (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto outer = Rectangle<float> (0.0f, 0.0f, (float) width, (float) height);
         const float corner = 8.0f;
 
@@ -98,8 +85,6 @@ namespace
     // where the surface turns away, and an amber marker that rises with the value.
     void drawWheelFrame (Graphics& g, float left, float width, float height, int frame)
     {
-        using namespace palette;
-
         const auto body = Rectangle<float> (left + 3.0f, 2.0f, width - 6.0f, height - 4.0f);
         const float centreY = body.getCentreY();
         const float radius = body.getHeight() * 0.5f;
@@ -162,8 +147,6 @@ namespace
 
     void drawVelocityBox (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto box = Rectangle<float> (0.0f, 0.0f, (float) width, (float) height);
         g.setColour (panelEdge);
         g.fillRoundedRectangle (box, 2.5f);
@@ -177,8 +160,6 @@ namespace
     // note 0: seven white keys per octave and the black keys over them.
     void drawNoteRange (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto w = (float) width;
         const auto h = (float) height;
         const float whiteWidth = 25.0f / 7.0f;

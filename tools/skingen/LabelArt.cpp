@@ -8,43 +8,20 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Path;
-    using juce::PathStrokeType;
-    using juce::Rectangle;
+    using namespace palette;
 
-    const Colour bezel     { 0xff08080a };
-    const Colour recess    { 0xff0b0b0c };
-    const Colour rim       { 0xff4a4b50 };
     const Colour knobTop   { 0xff34363b };
     const Colour knobBottom { 0xff1b1c1f };
-    const Colour ledOff    { 0xff3b2306 };
     const Colour ledOffDeep { 0xff21150a };
     const Colour ledHot    { 0xffffe3a8 };
     const Colour lcdTop    { 0xffffbe48 };
     const Colour lcdBottom { 0xfff29a1c };
-
-    void fillVertical (Graphics& g, Rectangle<float> area, Colour top, Colour bottom)
-    {
-        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
-        g.fillRect (area);
-    }
-
-    void fillRoundedVertical (Graphics& g, Rectangle<float> area, float corner, Colour top, Colour bottom)
-    {
-        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
-        g.fillRoundedRectangle (area, corner);
-    }
 
     //==============================================================================
     // Switch LED, 28 x 9: off at x 0, on at x 15. The on frame is read as 14
     // columns from x 15, of which only 13 exist, so both lamps are 13 wide.
     void drawLed (Graphics& g, float x, bool on)
     {
-        using namespace palette;
-
         const auto lamp = Rectangle<float> (x, 0.0f, 13.0f, 9.0f);
 
         g.setColour (bezel);
@@ -65,7 +42,7 @@ namespace
         }
         else
         {
-            fillRoundedVertical (g, lens, 1.5f, ledOff, ledOffDeep);
+            fillRoundedVertical (g, lens, 1.5f, lampOff, ledOffDeep);
             g.setColour (Colour (0x30ffffff));
             g.fillRect (Rectangle<float> (lens.getX() + 2.0f, lens.getY() + 1.0f, 4.0f, 1.0f));
         }
@@ -138,8 +115,6 @@ namespace
 
     void drawCheckBox (Graphics& g, BoxState state)
     {
-        using namespace palette;
-
         const auto outer = Rectangle<float> (0.0f, 0.0f, 20.0f, 11.0f);
         const auto inner = outer.reduced (1.0f);
 
@@ -211,8 +186,6 @@ namespace
     // right of the value with black, and writes the value over it in near-white.
     void drawArrowButton (Graphics& g, float x, bool pointsLeft, bool pressed)
     {
-        using namespace palette;
-
         const auto cell = Rectangle<float> (x, 0.0f, 18.0f, 18.0f);
         const auto key = cell.reduced (1.0f);
 
@@ -241,8 +214,6 @@ namespace
 
     void drawRateSlider (Graphics& g, bool pressed)
     {
-        using namespace palette;
-
         g.fillAll (panelBottom);
 
         // Track: a dark groove (rows 0 and 17) around a lit amber fill that is
@@ -273,8 +244,6 @@ namespace
     // each at x 0, 18 and 36; the lower row holds the same glyphs lit.
     void drawToolGlyph (Graphics& g, float x, float y, int tool, bool lit)
     {
-        using namespace palette;
-
         const auto cell = Rectangle<float> (x, y, 17.0f, 15.0f);
         const auto key = cell.reduced (0.5f);
 

@@ -7,14 +7,9 @@
 
 namespace skingen
 {
-    std::vector<SkinImage> libraryImages();
-
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Rectangle;
+    using namespace palette;
 
     const Colour keyTop    { 0xff3b3d43 };
     const Colour keyBottom { 0xff1c1d21 };
@@ -28,8 +23,6 @@ namespace
     // parts outside the image are simply clipped away.
     void drawKey (Graphics& g, float left, float right)
     {
-        using namespace palette;
-
         const auto outer = Rectangle<float> (left, inset, right - left, 48.0f - 2.0f * inset);
         const auto face = outer.reduced (2.0f);
 

@@ -10,34 +10,19 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Path;
-    using juce::PathStrokeType;
-    using juce::Rectangle;
+    using namespace palette;
 
-    const Colour bezel      { 0xff08080a };
     const Colour groove     { 0xff17181b };
     const Colour knobRim    { 0xff5a5c63 };
     const Colour knobTop    { 0xff3a3c42 };
     const Colour knobBottom { 0xff18191c };
     const Colour pointer    { 0xfff4efe3 };
-    const Colour lampOff    { 0xff3b2306 };
     const Colour lampOffDeep { 0xff1e1308 };
     const Colour lampHot    { 0xffffe7b0 };
     const Colour screen     { 0xff0f1012 };
     const Colour gridLine   { 0xff23252a };
     const Colour gridMajor  { 0xff2f3238 };
     const Colour ink_       { 0xff141414 };
-
-    constexpr float pi = juce::MathConstants<float>::pi;
-
-    void fillVertical (Graphics& g, Rectangle<float> area, Colour top, Colour bottom)
-    {
-        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
-        g.fillRect (area);
-    }
 
     //==============================================================================
     // Knob: the body is centred 16 pixels into its 47 x 47 box, because the
@@ -92,8 +77,6 @@ namespace
 
     void drawKnobFrame (Graphics& g, float originX, int frame)
     {
-        using namespace palette;
-
         const float cx = originX + knobCentre, cy = knobCentre;
         const float t = (float) juce::jmin (frame, fullClockwiseFrame) / (float) fullClockwiseFrame;
         const float angle = sweepStart + sweep * t;
@@ -136,8 +119,6 @@ namespace
 
     void drawLamp (Graphics& g, float cellX, bool on)
     {
-        using namespace palette;
-
         const auto lens = lensArea.translated (cellX, 0.0f);
 
         if (on)
@@ -190,8 +171,6 @@ namespace
 
     void drawFieldArrow (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const float w = (float) width, h = (float) height;
         fillVertical (g, { 1.0f, 1.0f, w - 1.0f, h - 2.0f }, Colour (0xff24262b), Colour (0xff16171a));
         g.setColour (bezel);
@@ -289,8 +268,6 @@ namespace
     // bar, with a fine brushed grain and an amber line on the panel side.
     void drawRail (Graphics& g, int width, int height, bool leftSide)
     {
-        using namespace palette;
-
         const auto w = (float) width, h = (float) height;
         ColourGradient shade (Colour (0xff0e0f11), 0.0f, 0.0f, Colour (0xff0e0f11), w, 0.0f, false);
         shade.addColour (leftSide ? 0.35 : 0.65, Colour (0xff3a3c42));
@@ -379,8 +356,6 @@ namespace
     // envelope 3 section beside its knobs.
     void drawBadge (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto w = (float) width, h = (float) height;
         const auto plate = Rectangle<float> (1.0f, 1.0f, w - 2.0f, h - 2.0f);
 

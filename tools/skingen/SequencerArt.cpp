@@ -6,9 +6,7 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
+    using namespace palette;
 
     const Colour wellTop    { 0xff1e2023 };
     const Colour wellBottom { 0xff131416 };
@@ -20,8 +18,6 @@ namespace
     // Only horizontal features, so the stretch never smears a column edge.
     void drawTrack (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto w = (float) width;
         const auto h = (float) height;
         const auto row = h / 155.0f;

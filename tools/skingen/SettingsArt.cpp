@@ -9,27 +9,23 @@ namespace skingen
 {
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Path;
-    using juce::PathStrokeType;
-    using juce::Rectangle;
+    using namespace palette;
 
-    const Colour bezel      { 0xff08080a };
-    const Colour recess     { 0xff0b0b0c };
-    const Colour rim        { 0xff4a4b50 };
     const Colour knobTop    { 0xff3a3c42 };
     const Colour knobBottom { 0xff1b1c1f };
     const Colour arcTrack   { 0xff2a2b30 };
     const Colour navy       { 0xff222558 };
 
-    constexpr float pi = 3.14159265358979f;
-
-    void fillRoundedVertical (Graphics& g, Rectangle<float> area, float corner, Colour top, Colour bottom)
+    // A knob's body: a bezel ring of the given width, the cap lit from above
+    // and a grey rim.
+    void drawKnobBody (Graphics& g, Rectangle<float> body, float bezelWidth)
     {
-        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
-        g.fillRoundedRectangle (area, corner);
+        g.setColour (bezel);
+        g.fillEllipse (body.expanded (bezelWidth));
+        g.setGradientFill (ColourGradient::vertical (knobTop, body.getY(), knobBottom, body.getBottom()));
+        g.fillEllipse (body);
+        g.setColour (rim);
+        g.drawEllipse (body.reduced (0.5f), 1.0f);
     }
 
     //==============================================================================
@@ -55,8 +51,6 @@ namespace
 
     void drawKnobFace (Graphics& g, int, int)
     {
-        using namespace palette;
-
         // The arc's track, then the knob body with a rim and a soft top light.
         Path track;
         track.addCentredArc (knobCentreX, knobCentreY, arcRadius, arcRadius, 0.0f, sweepStart, sweepEnd, true);
@@ -64,12 +58,7 @@ namespace
         g.strokePath (track, PathStrokeType (3.0f, PathStrokeType::curved, PathStrokeType::rounded));
 
         const auto body = Rectangle<float> (knobCentreX - knobRadius, knobCentreY - knobRadius, 2 * knobRadius, 2 * knobRadius);
-        g.setColour (bezel);
-        g.fillEllipse (body.expanded (1.0f));
-        g.setGradientFill (ColourGradient::vertical (knobTop, body.getY(), knobBottom, body.getBottom()));
-        g.fillEllipse (body);
-        g.setColour (rim);
-        g.drawEllipse (body.reduced (0.5f), 1.0f);
+        drawKnobBody (g, body, 1.0f);
         g.setColour (Colour (0x22ffffff));
         g.fillEllipse (body.reduced (4.0f).translated (0.0f, -2.0f));
     }
@@ -77,8 +66,6 @@ namespace
     // One frame: the lit arc from the start to the value and the pointer.
     void drawKnobFrame (Graphics& g, float x, int frame)
     {
-        using namespace palette;
-
         const float t = (float) juce::jmin (frame, fullFrame) / (float) fullFrame;
         const float angle = sweepStart + t * (sweepEnd - sweepStart);
 
@@ -131,8 +118,6 @@ namespace
     // Switch, 105 x 22: off at x 0, on at x 36 (35 x 22 each).
     void drawToggle (Graphics& g, float x, bool on)
     {
-        using namespace palette;
-
         const auto slotArea = Rectangle<float> (x + 1.0f, 4.0f, 33.0f, 14.0f);
         g.setColour (bezel);
         g.fillRoundedRectangle (slotArea.expanded (1.0f), 8.0f);
@@ -180,8 +165,6 @@ namespace
     // rows 100..160, left part) over a strip of hardware panel.
     void drawAboutBox (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto w = (float) width;
         const auto h = (float) height;
         const auto card = Rectangle<float> (0.0f, 0.0f, w, h);
@@ -223,12 +206,7 @@ namespace
             const float cy = 222.0f;
             const auto body = Rectangle<float> (cx - 12.0f, cy - 12.0f, 24.0f, 24.0f);
 
-            g.setColour (bezel);
-            g.fillEllipse (body.expanded (1.5f));
-            g.setGradientFill (ColourGradient::vertical (knobTop, body.getY(), knobBottom, body.getBottom()));
-            g.fillEllipse (body);
-            g.setColour (rim);
-            g.drawEllipse (body.reduced (0.5f), 1.0f);
+            drawKnobBody (g, body, 1.5f);
 
             const float angle = -0.75f * pi + (float) ((i * 5) % 9) * (1.5f * pi / 8.0f);
             Path pointer;
@@ -247,8 +225,6 @@ namespace
     // a saw and a square wave.
     void drawAboutLogo (Graphics& g, int width, int)
     {
-        using namespace palette;
-
         const auto badge = Rectangle<float> (1.0f, 1.0f, (float) width - 2.0f, 90.0f);
         g.setColour (bezel);
         g.fillRoundedRectangle (badge, 10.0f);
@@ -286,8 +262,6 @@ namespace
     // About picture, 389 x 162: a 32-key keyboard synth seen from the front.
     void drawAboutKeyboard (Graphics& g, int width, int height)
     {
-        using namespace palette;
-
         const auto w = (float) width;
         const auto h = (float) height;
 

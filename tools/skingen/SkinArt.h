@@ -6,8 +6,17 @@
 // The skin generator's table and the shared look of every image it draws.
 namespace skingen
 {
+    using juce::Colour;
+    using juce::ColourGradient;
+    using juce::Graphics;
+    using juce::Path;
+    using juce::PathStrokeType;
+    using juce::Rectangle;
+
+    constexpr float pi = juce::MathConstants<float>::pi;
+
     // Draws one image; the Graphics covers exactly (0, 0, width, height) of a cleared image.
-    using DrawFunction = void (*) (juce::Graphics&, int width, int height);
+    using DrawFunction = void (*) (Graphics&, int width, int height);
 
     struct SkinImage
     {
@@ -35,6 +44,28 @@ namespace skingen
         const juce::Colour ebony       { 0xff0d0d0f };
         const juce::Colour ebonyFace   { 0xff26262b };
         const juce::Colour ebonyLip    { 0xff36363c };
+
+        // Lamps, knobs, fields and boxes are framed in the panel edge's
+        // near-black, sit in wells as dark as the key slot and are outlined in
+        // a mid grey; an unlit lamp is a dull brown-amber.
+        const juce::Colour bezel       { panelEdge };
+        const juce::Colour recess      { slot };
+        const juce::Colour rim         { 0xff4a4b50 };
+        const juce::Colour lampOff     { 0xff3b2306 };
+    }
+
+    // Gradients from top to bottom of the area they fill, as every bevel and
+    // lens of the skin is lit from above.
+    inline void fillVertical (Graphics& g, Rectangle<float> area, Colour top, Colour bottom)
+    {
+        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
+        g.fillRect (area);
+    }
+
+    inline void fillRoundedVertical (Graphics& g, Rectangle<float> area, float corner, Colour top, Colour bottom)
+    {
+        g.setGradientFill (ColourGradient::vertical (top, area.getY(), bottom, area.getBottom()));
+        g.fillRoundedRectangle (area, corner);
     }
 
     // The images of each art file (file name, size, alpha, drawing).
@@ -49,9 +80,9 @@ namespace skingen
     std::vector<SkinImage> libraryImages();
 
     // Keyboard strip and the four key images.
-    void drawKeyboardStrip (juce::Graphics&, int width, int height);
-    void drawWhiteKey (juce::Graphics&, int width, int height);
-    void drawWhiteKeyDown (juce::Graphics&, int width, int height);
-    void drawBlackKey (juce::Graphics&, int width, int height);
-    void drawBlackKeyDown (juce::Graphics&, int width, int height);
+    void drawKeyboardStrip (Graphics&, int width, int height);
+    void drawWhiteKey (Graphics&, int width, int height);
+    void drawWhiteKeyDown (Graphics&, int width, int height);
+    void drawBlackKey (Graphics&, int width, int height);
+    void drawBlackKeyDown (Graphics&, int width, int height);
 }

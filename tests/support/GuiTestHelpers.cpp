@@ -1,0 +1,163 @@
+#include "support/GuiTestHelpers.h"
+
+namespace
+{
+    juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                                 juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY,
+                                 &target, &target, now, pos, now, 1, dragged);
+    }
+}
+
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods)
+{
+    return mouseEvent (target, local, mods, false);
+}
+
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
+{
+    return mouseEvent (target, local.toFloat(), mods, false);
+}
+
+juce::MouseEvent mouseAt (juce::Component& target, int x, int y, juce::ModifierKeys mods)
+{
+    return mouseEvent (target, juce::Point<int> (x, y).toFloat(), mods, false);
+}
+
+juce::MouseEvent dragAt (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods)
+{
+    return mouseEvent (target, local, mods, true);
+}
+
+juce::MouseEvent dragAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
+{
+    return mouseEvent (target, local.toFloat(), mods, true);
+}
+
+juce::MouseEvent dragAt (juce::Component& target, int x, int y, juce::ModifierKeys mods)
+{
+    return mouseEvent (target, juce::Point<int> (x, y).toFloat(), mods, true);
+}
+
+void click (juce::Component& target, int x, int y, juce::ModifierKeys mods)
+{
+    target.mouseDown (mouseAt (target, x, y, mods));
+    target.mouseUp (mouseAt (target, x, y, mods));
+}
+
+juce::Component* pressAt (juce::Component& root, juce::Point<int> at, juce::ModifierKeys mods)
+{
+    auto* target = root.getComponentAt (at);
+    if (target != nullptr)
+        target->mouseDown (mouseAt (*target, target->getLocalPoint (&root, at), mods));
+    return target;
+}
+
+juce::Component* clickAt (juce::Component& root, juce::Point<int> at)
+{
+    auto* target = root.getComponentAt (at);
+    if (target == nullptr)
+        return nullptr;
+
+    const auto local = target->getLocalPoint (&root, at);
+    target->mouseDown (mouseAt (*target, local));
+    target->mouseUp (mouseAt (*target, local));
+    return target;
+}
+
+juce::MouseWheelDetails wheelDetails (float deltaY)
+{
+    juce::MouseWheelDetails details {};
+    details.deltaY = deltaY;
+    return details;
+}
+
+void wheelAt (juce::Component& target, juce::Point<float> local, float deltaY)
+{
+    target.mouseWheelMove (mouseAt (target, local), wheelDetails (deltaY));
+}
+
+void wheelAt (juce::Component& target, int x, int y, float deltaY)
+{
+    wheelAt (target, juce::Point<int> (x, y).toFloat(), deltaY);
+}
+
+//==============================================================================
+juce::Image paintToImage (juce::Component& c, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+
+    if (! background.isTransparent())
+        g.fillAll (background);
+
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+void paintAt (juce::Graphics& g, juce::Component& c, juce::Point<int> origin)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (origin);
+    g.reduceClipRegion (c.getLocalBounds());
+    c.paintEntireComponent (g, true);
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+{
+    area = area.getIntersection (image.getBounds());
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += test (image.getPixelAt (x, y)) ? 1 : 0;
+
+    return n;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+juce::File galleryFile (const juce::String& name)
+{
+    return juce::File (TARSIVO_BINARY_DIR).getChildFile ("gallery").getChildFile (name);
+}
+
+bool writeGalleryPng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = galleryFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+//==============================================================================
+std::vector<juce::String> menuTexts (const juce::PopupMenu& menu, std::vector<int>* ids)
+{
+    std::vector<juce::String> texts;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        texts.push_back (it.getItem().text);
+        if (ids != nullptr)
+            ids->push_back (it.getItem().itemID);
+    }
+
+    return texts;
+}
