@@ -36,6 +36,17 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (message.getRawDataSize() <= 0)
         return;
 
+    // A status byte that cuts into a SysEx can leave the driver delivering a
+    // channel message whose data bytes are status bytes: such a message says
+    // nothing (a program change to slot 155, pressure on note 128).
+    if (! isSysexPart (message) && message.getRawData()[0] < 0xf0)
+    {
+        const auto* data = message.getRawData();
+        for (int i = 1; i < message.getRawDataSize(); ++i)
+            if (data[i] >= 0x80)
+                return;
+    }
+
     // In the VST2 library, with thru on, the host takes the synth's MIDI as
     // MIDI and the plug-in leaves it uninterpreted, except for bank select
     // (and controller 0, which changes nothing). SysEx and the NRPN

@@ -9,9 +9,14 @@
 //==============================================================================
 int MidiCntrState::getMidiDelay() const noexcept
 {
+    // The delays come from the settings file: a damaged one must neither send
+    // ahead of time nor hold the synth's MIDI back for good. The latency page
+    // offers up to a second.
+    constexpr int maxMidiDelayMs = 1000;
+
     const int r = rateIndex;
     if (latencyMode < 100 && juce::isPositiveAndBelow (r, delayTableSize))
-        return delayTable[(size_t) r];
+        return juce::jlimit (0, maxMidiDelayMs, delayTable[(size_t) r]);
     return 0;
 }
 

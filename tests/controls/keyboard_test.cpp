@@ -78,18 +78,6 @@ namespace
         juce::Component parent;
         std::unique_ptr<KeyBrd> strip;
     };
-
-    KeyBrd* findStrip (juce::Component& c)
-    {
-        if (auto* k = dynamic_cast<KeyBrd*> (&c))
-            return k;
-
-        for (auto* child : c.getChildren())
-            if (auto* k = findStrip (*child))
-                return k;
-
-        return nullptr;
-    }
 }
 
 //==============================================================================
@@ -480,7 +468,7 @@ TEST (KeyboardStrip, ClosingTheEditorWithKeysHeldLeavesNoStuckNotes)
 {
     TestProcessor p;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
-    auto* strip = findStrip (*editor);
+    auto* strip = findComponent<KeyBrd> (*editor);
     ASSERT_NE (strip, nullptr);
 
     // Only the notes matter here, not what the editor asks the synth for.

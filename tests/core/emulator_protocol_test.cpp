@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/EventTypes.h"
 #include "support/EventWaiter.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
@@ -19,22 +20,6 @@ namespace
 
     Bytes asBytes (const juce::Array<juce::uint8>& a) { return Bytes (a.begin(), a.end()); }
     Bytes asBytes (const Program& p) { return Bytes (p.begin(), p.end()); }
-
-    int countOf (const std::vector<ModelEvent>& events, int type)
-    {
-        int n = 0;
-        for (auto e : events)
-            n += ModelEvents::typeOf (e) == type ? 1 : 0;
-        return n;
-    }
-
-    std::vector<int> typesOf (const std::vector<ModelEvent>& events)
-    {
-        std::vector<int> types;
-        for (auto e : events)
-            types.push_back (ModelEvents::typeOf (e));
-        return types;
-    }
 
     // A plug-in wired to a synth. The processor goes first at the end, which
     // stops the input before the synth's thread does.

@@ -2,6 +2,7 @@
 
 #include "core/FileMan.h"
 #include "core/SettingsFiles.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MessagePump.h"
 #include "support/TempSettingsFolder.h"
 
@@ -271,16 +272,6 @@ namespace
         auto* manager = juce::ModalComponentManager::getInstance();
         return manager->getNumModalComponents() > 0 ? manager->getModalComponent (0) : nullptr;
     }
-
-    juce::FileBrowserComponent* browserIn (juce::Component& c)
-    {
-        if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (&c))
-            return b;
-        for (auto* child : c.getChildren())
-            if (auto* b = browserIn (*child))
-                return b;
-        return nullptr;
-    }
 }
 
 TEST (FileDialog, ASaveDialogAppliesTheExtensionRule)
@@ -296,7 +287,7 @@ TEST (FileDialog, ASaveDialogAppliesTheExtensionRule)
     ASSERT_TRUE (pumpUntil ([] { return openDialog() != nullptr; }));
     auto* dialog = openDialog();
     EXPECT_EQ (dialog->getName(), "Save FX Preset Bank");
-    auto* browser = browserIn (*dialog);
+    auto* browser = findComponent<juce::FileBrowserComponent> (*dialog);
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getRoot(), temp.folder);
     browser->setFileName ("my bank");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/EventTypes.h"
 #include "support/TempSettingsFolder.h"
 #include "support/TestProcessor.h"
 
@@ -8,14 +9,6 @@ namespace
     std::vector<int> bytesOf (const juce::MidiMessage& m)
     {
         return std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize());
-    }
-
-    std::vector<int> typesOf (const std::vector<ModelEvent>& events)
-    {
-        std::vector<int> types;
-        for (auto e : events)
-            types.push_back (ModelEvents::typeOf (e));
-        return types;
     }
 }
 
@@ -206,4 +199,31 @@ TEST (MidiCntrState, DataFileRoundTrip)
 
     MidiCntrState second (std::make_unique<MemoryDeviceProvider>());
     EXPECT_EQ (second.getSynthBank (1)->getProgramName (3), "Kept Across Runs");
+}
+
+// Damaged input from outside: channel messages whose data bytes are status
+// bytes (a status byte cutting into a SysEx) change nothing, and delays from a
+// damaged settings file stay within what the latency page offers.
+TEST (MidiCntrState, DamagedChannelMessagesAndDelaysAreHarmless)
+{
+    TestProcessor p;
+    const int slot = p.state().currentSlot;
+    const auto edit = p.presets().getEditBuffer();
+    p.state().drainHostQueue();
+
+    const juce::uint8 programChange[] = { 0xc0, 0x9b };
+    const juce::uint8 polyPressure[] = { 0xa0, 0x80, 0x40 };
+    for (auto* raw : { programChange, polyPressure })
+        p.state().handleIncomingMidiMessage (nullptr, juce::MidiMessage (raw, raw == programChange ? 2 : 3, 0.0));
+
+    EXPECT_EQ (p.state().currentSlot.load(), slot);
+    EXPECT_EQ (p.presets().getEditBuffer(), edit);
+    EXPECT_TRUE (p.state().drainHostQueue().isEmpty());
+
+    struct Case { int stored; int used; };
+    for (auto c : { Case { -50, 0 }, Case { 30, 30 }, Case { 1000000, 1000 } })
+    {
+        p.state().setMidiDelayTable (0, { c.stored, c.stored, c.stored, c.stored, c.stored, c.stored, c.stored });
+        EXPECT_EQ (p.state().getMidiDelay(), c.used) << c.stored;
+    }
 }

@@ -2,6 +2,7 @@
 #include "editor/MIDI_scan.h"
 #include "editor/MainComp.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeadlessEditor.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -102,10 +103,8 @@ TEST (Gallery, AboutPanel)
 {
     for (const int width : { 1191, 1012 })
     {
-        TestProcessor tp;
-        tp.state().settingsDefaulted = false;
-        MainComp comp (tp.processor.get());
-        comp.setSize (width, juce::roundToInt (width * 700.0 / 1191.0));
+        HeadlessEditor editor;
+        auto& comp = editor.open (width);
         comp.showAboutPanel (true, 0);
 
         EXPECT_TRUE (writeGalleryPng (paintToImage (comp), "about_panel_" + juce::String (width) + ".png"));

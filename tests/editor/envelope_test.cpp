@@ -7,7 +7,6 @@
 // does to the four stage values.
 namespace
 {
-
     // Counts the graph's change messages as its owner page would receive them.
     struct Owner final : public juce::ChangeListener
     {

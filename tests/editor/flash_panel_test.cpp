@@ -12,7 +12,6 @@
 // parent as MainComp places it.
 namespace
 {
-
     // Counts the pop-up's change messages (each asks MainComp to close it).
     struct CloseRequests final : public juce::ChangeListener
     {

@@ -17,7 +17,6 @@
 // it at the two editor sizes.
 namespace
 {
-
     // What MainComp receives from the panel.
     struct SectionRequests final : public juce::ChangeListener
     {

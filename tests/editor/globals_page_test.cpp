@@ -3,6 +3,7 @@
 #include "editor/MIDI_Setup.h"
 #include "editor/MainComp.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeadlessEditor.h"
 #include "support/MophoEmulator.h"
 #include "support/SentMidi.h"
 #include "support/TestProcessor.h"
@@ -411,17 +412,15 @@ TEST (Gallery, GlobalsPage)
 
     for (const int width : { 1191, 1012 })
     {
-        TestProcessor tp;
-        tp.state().settingsDefaulted = false;
-        MainComp comp (tp.processor.get());
-        comp.setSize (width, juce::roundToInt (width * 700.0 / 1191.0));
+        HeadlessEditor editor;
+        auto& comp = editor.open (width);
         comp.showMidiSetup (true);
         comp.midiSetup->openGlobalsPage();
 
         for (int i = 0; i < GlbCont::numRows; ++i)
-            tp.state().globals[(size_t) i] = values[i];
+            editor.state().globals[(size_t) i] = values[i];
 
-        tp.state().postEvent (globalsReceived, 0, 0, 0);
+        editor.state().postEvent (globalsReceived, 0, 0, 0);
         comp.handleUpdateNowIfNeeded();
 
         const auto picture = paintToImage (comp);

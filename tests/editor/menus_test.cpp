@@ -6,7 +6,8 @@
 #include "core/SettingsFiles.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MainComp.h"
-#include "support/GuiTestHelpers.h"
+#include "support/EventTypes.h"
+#include "support/MessagePump.h"
 #include "support/TestProcessor.h"
 
 #include <filesystem>
@@ -39,14 +40,6 @@ namespace
                 out.add (juce::String (item.itemID) + " " + item.text + (item.isTicked ? " *" : ""));
         }
         return out;
-    }
-
-    std::vector<int> typesOf (const juce::Array<ModelEvent>& events)
-    {
-        std::vector<int> types;
-        for (auto e : events)
-            types.push_back (ModelEvents::typeOf (e));
-        return types;
     }
 
     juce::File tempFile (const juce::String& name)

@@ -7,6 +7,7 @@
 #include "editor/MIDI_scan.h"
 #include "editor/MainComp.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeadlessEditor.h"
 #include "support/MophoEmulator.h"
 #include "support/TempSettingsFolder.h"
 #include "support/TestProcessor.h"
@@ -51,16 +52,14 @@ namespace
     }
 
     // The editor's root component on a headless processor with in-memory ports.
-    struct Editor
+    struct Editor : public HeadlessEditor
     {
         explicit Editor (std::function<void (MemoryDeviceProvider&)> declareDevices = {})
         {
-            tp.state().settingsDefaulted = false;   // no help page
             if (declareDevices != nullptr)
                 declareDevices (*tp.provider);
 
-            comp = std::make_unique<MainComp> (tp.processor.get());
-            comp->setSize (1191, 700);
+            open();
             dispatchQueuedMessages();
             tp.output->take();
         }
@@ -70,11 +69,6 @@ namespace
             comp->showMidiSetup (true);
             return *comp->midiSetup;
         }
-
-        MidiCntrState& state() { return tp.state(); }
-
-        TestProcessor tp;
-        std::unique_ptr<MainComp> comp;
     };
 
     // A MIDI page whose port menus are only recorded, so a click can be

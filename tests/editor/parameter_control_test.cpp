@@ -14,7 +14,6 @@
 // against what reaches the processor, the host and the synth's MIDI output.
 namespace
 {
-
     void drag (VekCont& c, juce::Point<int> from, juce::Point<int> to)
     {
         c.mouseDown (mouseAt (c, from.x, from.y));

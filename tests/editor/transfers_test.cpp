@@ -3,7 +3,7 @@
 #include "controls/ProgBar.h"
 #include "controls/VekBut.h"
 #include "editor/MainComp.h"
-#include "support/GuiTestHelpers.h"
+#include "support/MessagePump.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
 

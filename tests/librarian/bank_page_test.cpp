@@ -3,7 +3,9 @@
 #include "controls/VekBut.h"
 #include "editor/MainComp.h"
 #include "librarian/BankComp.h"
+#include "support/EventTypes.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeadlessEditor.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
 
@@ -157,14 +159,6 @@ namespace
         std::vector<Bytes> out;
         for (const auto m : host)
             out.emplace_back (m.data, m.data + m.numBytes);
-        return out;
-    }
-
-    std::vector<int> eventTypes (MidiCntrState& state)
-    {
-        std::vector<int> out;
-        for (auto e : state.drainEvents())
-            out.push_back (ModelEvents::typeOf (e));
         return out;
     }
 
@@ -346,7 +340,7 @@ TEST (BankPage, SelectingARowSelectsTheProgramOnTheSynthAndInTheHost)
         EXPECT_EQ (f.state().currentBank.load(), 1);
         EXPECT_EQ (f.state().currentSlot.load(), 7);
         EXPECT_EQ (f.tp.presets().getEditBuffer(), f.state().getSynthBank (1)->getProgram (7));
-        EXPECT_EQ (eventTypes (f.state()), (std::vector<int> { editBufferChanged }));
+        EXPECT_EQ (typesOf (f.state().drainEvents()), (std::vector<int> { editBufferChanged }));
 
         ASSERT_TRUE (synth.waitUntilIdle());
         EXPECT_EQ (channelMessages (synth.getReceived()), (std::vector<Bytes> { { 0xb0, 32, 1 }, { 0xc0, 7 } }));
@@ -704,13 +698,11 @@ TEST (BankPageGallery, PaintsThePageAtBothSizes)
     for (int width : { 1191, 1012 })
     {
         SCOPED_TRACE (width);
-        TestProcessor tp;
-        tp.state().settingsDefaulted = false;
-        tp.state().currentBank = 1;
-        tp.state().currentSlot = 20;
-        MainComp comp (tp.processor.get());
-        const int height = juce::roundToInt (width * 700.0 / 1191.0);
-        comp.setSize (width, height);
+        HeadlessEditor editor;
+        editor.state().currentBank = 1;
+        editor.state().currentSlot = 20;
+        auto& comp = editor.open (width);
+        const int height = comp.getHeight();
         comp.buttonPressed (topBarBank);
 
         auto& page = *comp.bankPage;

@@ -2,6 +2,7 @@
 
 #include "core/ParDes.h"
 #include "librarian/PresetPage.h"
+#include "support/EventTypes.h"
 #include "support/GuiTestHelpers.h"
 #include "support/ProgramRecords.h"
 #include "support/TestProcessor.h"
@@ -26,14 +27,6 @@ namespace
         for (int i = 0; i < programsPerBank; ++i)
             all.push_back (recordOf (tp.presets(), i));
         return all;
-    }
-
-    int countEvents (std::vector<ModelEvent> events, int type)
-    {
-        int n = 0;
-        for (auto e : events)
-            n += ModelEvents::typeOf (e) == type ? 1 : 0;
-        return n;
     }
 
     struct Recorder : public PlugFileListener
@@ -265,7 +258,7 @@ TEST (PresetPage, AClickMakesThePresetCurrentAndADoubleClickClosesTheWindow)
     list.mouseDown (mouseAt (list, 100, 3 * 34 + 10));
     EXPECT_EQ (f.state().currentProgram, 3);
     EXPECT_EQ (f.presets().getEditBufferRecord(), recordOf (f.presets(), 3));
-    EXPECT_EQ (countEvents (events.take(), programSelected), 1);
+    EXPECT_EQ (countOf (events.take(), programSelected), 1);
     EXPECT_TRUE (f.page.buttons[Plugin_Bank::renameButton]->isVisible());
     EXPECT_FALSE (f.page.buttons[Plugin_Bank::applyButton]->isVisible());
 
@@ -302,7 +295,7 @@ TEST (PresetFiles, PresetFileRoundTripsByteExactThroughThePageAndTheHostChunk)
     ASSERT_TRUE (other.page.readPresetFile (file));
     EXPECT_EQ (recordOf (other.presets(), 9), makeRecord (500, "Edit Buffer", 7));
     EXPECT_EQ (other.presets().getEditBufferRecord(), makeRecord (500, "Edit Buffer", 7));
-    EXPECT_EQ (countEvents (events.take(), editBufferChanged), 1);
+    EXPECT_EQ (countOf (events.take(), editBufferChanged), 1);
     for (int i = 0; i < programsPerBank; ++i)
     {
         const auto expected = i == 9 ? makeRecord (500, "Edit Buffer", 7) : before[(size_t) i];
@@ -347,7 +340,7 @@ TEST (PresetFiles, BankFileRoundTripsByteExactAndRecallsTheCurrentPreset)
 
     // The loaded preset 17 is now the edit buffer, so saving it keeps the loaded program.
     EXPECT_EQ (otherTp.presets().getEditBufferRecord(), recordOf (f.presets(), 17));
-    EXPECT_GE (countEvents (events.take(), editBufferChanged), 1);
+    EXPECT_GE (countOf (events.take(), editBufferChanged), 1);
 
     juce::MemoryBlock programChunk;
     otherTp->getCurrentProgramStateInformation (programChunk);
@@ -557,7 +550,7 @@ TEST (PresetLoading, LoadingFromAMirrorCopiesAll128AndRecallsTheCurrentPreset)
         ASSERT_EQ (recordOf (f.presets(), i), recordOf (bankB, i)) << i;
     EXPECT_EQ (f.presets().getNumBytes(), bankBytes);
     EXPECT_EQ (f.presets().getEditBufferRecord(), recordOf (bankB, 12));
-    EXPECT_EQ (countEvents (events.take(), editBufferChanged), 1);
+    EXPECT_EQ (countOf (events.take(), editBufferChanged), 1);
 
     // The list shows the new names and categories.
     EXPECT_EQ (f.presets().getProgramName (12), "Mirror 12       ");
@@ -605,7 +598,7 @@ TEST (PresetRename, RenamingTheCurrentPresetSurvivesAProgramChunkSave)
     EXPECT_EQ (f.presets().getByte (3 * 256 + programCategoryOffset), 9);
     EXPECT_EQ (f.presets().getEditBufferName(), "Renamed         ");
     EXPECT_EQ (f.presets().getEditByte (programCategoryOffset), 9);
-    EXPECT_EQ (countEvents (events.take(), editBufferChanged), 1);
+    EXPECT_EQ (countOf (events.take(), editBufferChanged), 1);
 
     // The host's program chunk stores the edit buffer into the preset: the name stays.
     juce::MemoryBlock chunk;

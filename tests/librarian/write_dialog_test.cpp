@@ -6,7 +6,9 @@
 #include "core/ParDes.h"
 #include "editor/MainComp.h"
 #include "librarian/WriteSnd.h"
+#include "support/EventTypes.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeadlessEditor.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
 
@@ -57,23 +59,17 @@ namespace
     };
 
     // The whole editor, talking to an emulated synth.
-    struct EditorFixture
+    struct EditorFixture : public HeadlessEditor
     {
         EditorFixture()
         {
-            tp.state().settingsDefaulted = false;
             synth.connect (*tp.state().ports, tp.state());
-            comp = std::make_unique<MainComp> (tp.processor.get());
-            comp->setSize (1191, 700);
+            open();
         }
 
-        ~EditorFixture() { comp.reset(); }
+        ~EditorFixture() { comp.reset(); }   // the editor goes before the synth
 
-        MidiCntrState& state() { return tp.state(); }
-
-        TestProcessor tp;
         MophoEmulator synth;
-        std::unique_ptr<MainComp> comp;
     };
 
     ProgramRecord mirrorRecord (MidiCntrState& state, int bank, int slot)
@@ -81,14 +77,6 @@ namespace
         ProgramRecord r;
         state.getSynthBank (bank)->copyProgramTo (slot, r);
         return r;
-    }
-
-    int countEvents (MidiCntrState& state, int type)
-    {
-        int n = 0;
-        for (auto e : state.drainEvents())
-            n += ModelEvents::typeOf (e) == type ? 1 : 0;
-        return n;
     }
 }
 
@@ -287,7 +275,7 @@ TEST (WriteDialogInEditor, WriteSendsTheProgramDumpAndStoresTheMirrorSlot)
     EXPECT_EQ (f.comp->writeDialog, nullptr);
     EXPECT_EQ (mirrorRecord (state, 2, 10), expected);
     EXPECT_EQ (mirrorRecord (state, 2, 9), otherSlots);
-    EXPECT_EQ (countEvents (state, bankChanged), 1);
+    EXPECT_EQ (countOf (state.drainEvents(), bankChanged), 1);
 
     // Exactly one program dump went out, for bank C slot 10, carrying the program.
     ASSERT_TRUE (f.synth.waitUntilIdle());

@@ -21,29 +21,9 @@ juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> local, juc
     return mouseEvent (target, local, mods, false);
 }
 
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
-{
-    return mouseEvent (target, local.toFloat(), mods, false);
-}
-
-juce::MouseEvent mouseAt (juce::Component& target, int x, int y, juce::ModifierKeys mods)
-{
-    return mouseEvent (target, juce::Point<int> (x, y).toFloat(), mods, false);
-}
-
 juce::MouseEvent dragAt (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods)
 {
     return mouseEvent (target, local, mods, true);
-}
-
-juce::MouseEvent dragAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
-{
-    return mouseEvent (target, local.toFloat(), mods, true);
-}
-
-juce::MouseEvent dragAt (juce::Component& target, int x, int y, juce::ModifierKeys mods)
-{
-    return mouseEvent (target, juce::Point<int> (x, y).toFloat(), mods, true);
 }
 
 void click (juce::Component& target, int x, int y, juce::ModifierKeys mods)
@@ -72,21 +52,11 @@ juce::Component* clickAt (juce::Component& root, juce::Point<int> at)
     return target;
 }
 
-juce::MouseWheelDetails wheelDetails (float deltaY)
+void wheelAt (juce::Component& target, juce::Point<float> local, float deltaY)
 {
     juce::MouseWheelDetails details {};
     details.deltaY = deltaY;
-    return details;
-}
-
-void wheelAt (juce::Component& target, juce::Point<float> local, float deltaY)
-{
-    target.mouseWheelMove (mouseAt (target, local), wheelDetails (deltaY));
-}
-
-void wheelAt (juce::Component& target, int x, int y, float deltaY)
-{
-    wheelAt (target, juce::Point<int> (x, y).toFloat(), deltaY);
+    target.mouseWheelMove (mouseAt (target, local), details);
 }
 
 //==============================================================================

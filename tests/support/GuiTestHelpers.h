@@ -20,13 +20,15 @@ inline const juce::ModifierKeys middleButton { juce::ModifierKeys::middleButtonM
 // A press, release or move at a point of `target` (in its own coordinates),
 // delivered to `target` itself.
 juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods = leftButton);
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods = leftButton);
-juce::MouseEvent mouseAt (juce::Component& target, int x, int y, juce::ModifierKeys mods = leftButton);
 
 // The same event as it comes once the mouse has moved with a button held.
 juce::MouseEvent dragAt (juce::Component& target, juce::Point<float> local, juce::ModifierKeys mods = leftButton);
-juce::MouseEvent dragAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods = leftButton);
-juce::MouseEvent dragAt (juce::Component& target, int x, int y, juce::ModifierKeys mods = leftButton);
+
+// The same at whole-pixel points.
+inline juce::MouseEvent mouseAt (juce::Component& t, juce::Point<int> p, juce::ModifierKeys m = leftButton) { return mouseAt (t, p.toFloat(), m); }
+inline juce::MouseEvent mouseAt (juce::Component& t, int x, int y, juce::ModifierKeys m = leftButton)       { return mouseAt (t, juce::Point<int> (x, y), m); }
+inline juce::MouseEvent dragAt (juce::Component& t, juce::Point<int> p, juce::ModifierKeys m = leftButton)  { return dragAt (t, p.toFloat(), m); }
+inline juce::MouseEvent dragAt (juce::Component& t, int x, int y, juce::ModifierKeys m = leftButton)        { return dragAt (t, juce::Point<int> (x, y), m); }
 
 // A press and its release at a point of `target`.
 void click (juce::Component& target, int x, int y, juce::ModifierKeys mods = leftButton);
@@ -38,12 +40,28 @@ juce::Component* pressAt (juce::Component& root, juce::Point<int> at, juce::Modi
 // A press and its release at a point of `root`, both to the component there.
 juce::Component* clickAt (juce::Component& root, juce::Point<int> at);
 
-// One turn of the wheel by deltaY (positive: away from the user).
-juce::MouseWheelDetails wheelDetails (float deltaY);
-
-// A wheel turn with the mouse over a point of `target`.
+// A wheel turn by deltaY (positive: away from the user) with the mouse over
+// a point of `target`.
 void wheelAt (juce::Component& target, juce::Point<float> local, float deltaY);
-void wheelAt (juce::Component& target, int x, int y, float deltaY);
+
+inline void wheelAt (juce::Component& target, int x, int y, float deltaY)
+{
+    wheelAt (target, juce::Point<int> (x, y).toFloat(), deltaY);
+}
+
+// The first component of type T at or below `c`, depth first; nullptr if none.
+template <typename T>
+T* findComponent (juce::Component& c)
+{
+    if (auto* found = dynamic_cast<T*> (&c))
+        return found;
+
+    for (auto* child : c.getChildren())
+        if (auto* found = findComponent<T> (*child))
+            return found;
+
+    return nullptr;
+}
 
 //==============================================================================
 // What the component and its children draw, on a cleared ARGB image, or on
