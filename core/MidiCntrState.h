@@ -229,9 +229,11 @@ public:
     std::unique_ptr<Bank_Program> bankA, bankB, bankC;
     std::array<Bank_Program*, 3> synthBanks {};
     Bank_Program* programBank = nullptr;
-    bool connectionCheckOpen = false;
+    // Set by the editor's help page; read on the MIDI input thread when the
+    // synth answers a globals request.
+    std::atomic<bool> connectionCheckOpen { false };
     std::atomic<bool> globalsReceived { false };
-    int scannedInput = 0, scannedOutput = 0;
+    std::atomic<int> scannedInput { 0 }, scannedOutput { 0 };
 
     // Recursive: the host exchange holds it while it posts events.
     juce::CriticalSection lock;

@@ -46,3 +46,7 @@ bash tools/windows/wine-smoke.sh -b "$BUILD_DIR" "$host" "$vst2" -- \
     --expect-name "Mopho VST" --expect-params 184 --expect-programs 128
 
 echo "Windows deliverables: $vst3 and $vst2"
+
+# The editor window from the Windows VST3 module, opened under Wine on a
+# virtual display and written as PNGs to $BUILD_DIR/screenshots/editor-win-*.png.
+TARSIVO_WIN_DEPS_DIR="$DEPS_DIR" JOBS="$JOBS" bash tools/windows/wine-editor-shot.sh -b "$BUILD_DIR"

@@ -206,7 +206,8 @@ TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
         temp.folder.createDirectory();
 
         juce::MemoryBlock file (c.size, false);
-        file.fillWith (0xee);
+        if (c.size > 0)   // an empty block has no data for memset to fill
+            file.fillWith (0xee);
         file.copyFrom (image.getData(), 0, juce::jmin (c.size, image.getSize()));
         ASSERT_TRUE (getDataFilePath().replaceWithData (file.getData(), file.getSize()) || c.size == 0);
         if (c.size == 0)

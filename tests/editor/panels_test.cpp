@@ -86,7 +86,7 @@ TEST (MainCompPanels, EachOpensAndClosesTwice)
         { "help page",
           [] (MainComp& c) { c.showMidiScan (true); }, [] (MainComp& c) { c.showMidiScan (false); },
           [] (MainComp& c) -> juce::Component* { return c.midiScan.get(); },
-          [] (MainComp& c) { return c.getState().connectionCheckOpen; }, false },
+          [] (MainComp& c) -> bool { return c.getState().connectionCheckOpen; }, false },
         { "about panel",
           [] (MainComp& c) { c.showAboutPanel (true, 0); }, [] (MainComp& c) { c.showAboutPanel (false, 0); },
           [] (MainComp& c) -> juce::Component* { return c.aboutPanel.get(); },

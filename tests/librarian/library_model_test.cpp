@@ -167,7 +167,8 @@ TEST (LibraryFile, ReadersStayInsideFilesOfAnySize)
         // or foreign memory instead of zeros.
         const auto bytes = fileOfSize (c.size);
         std::unique_ptr<char[]> exact (new char[c.size + 1]);
-        std::memcpy (exact.get(), bytes.getData(), c.size);
+        if (c.size > 0)   // an empty block has no data pointer, and memcpy takes none
+            std::memcpy (exact.get(), bytes.getData(), c.size);
 
         VekFile list;
         list.loadLibraryFileImage (exact.get(), c.size);

@@ -56,15 +56,31 @@ namespace
         void closeButtonPressed() override {}
     };
 
+    HWND windowHandle (juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        return peer != nullptr ? (HWND) peer->getNativeHandle() : nullptr;
+    }
+
+    // JUCE on Windows hands its repaints to the system only on a vertical
+    // blank, which it waits for through DXGI. Wine's DXGI cannot wait for one,
+    // so under Wine a JUCE window paints only when the system asks it to, as
+    // when it first shows; a window made smaller would keep the old picture.
+    // Asking every window to paint itself whole shows what it holds now.
+    void repaintNow (juce::Component& window)
+    {
+        if (auto hwnd = windowHandle (window))
+            RedrawWindow (hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+
     // The client area of the window as it shows, child windows included.
     juce::Image grabWindow (juce::Component& window)
     {
-        auto* peer = window.getPeer();
+        auto hwnd = windowHandle (window);
 
-        if (peer == nullptr)
+        if (hwnd == nullptr)
             return {};
 
-        auto hwnd = (HWND) peer->getNativeHandle();
         RECT client {};
 
         if (! GetClientRect (hwnd, &client) || client.right <= 0 || client.bottom <= 0)
@@ -204,16 +220,13 @@ int main (int argc, char** argv)
         {
             const auto name = juce::String (size.x) + "x" + juce::String (size.y);
             editor->setSize (size.x, size.y);
-            runMessages (1200);
+            runMessages (1000);
+            repaintNow (*window);
+            runMessages (300);
 
             report.check (editor->getWidth() == size.x && editor->getHeight() == size.y,
                           "editor at " + name + " (is " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) + ")");
 
-            EnumChildWindows ((HWND) window->getPeer()->getNativeHandle(), [] (HWND h, LPARAM) -> BOOL {
-                RECT r; GetWindowRect (h, &r); char cls[128]; GetClassNameA (h, cls, 128);
-                std::cout << "DBG child " << (void*) h << " parent " << (void*) GetParent (h) << " " << cls << " " << r.left << "," << r.top << " " << (r.right - r.left) << "x" << (r.bottom - r.top) << " vis " << IsWindowVisible (h) << std::endl;
-                return TRUE; }, 0);
-            if (getenv ("SHOT_REDRAW")) { RedrawWindow ((HWND) window->getPeer()->getNativeHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE); runMessages (500); }
             const auto shot = grabWindow (*window);
             const int colours = countColours (shot);
 
