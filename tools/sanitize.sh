@@ -14,22 +14,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# shellcheck source=tools/lib/packages.sh
+source tools/lib/packages.sh
 
 # g++ brings the sanitizer runtimes; the fonts are what the painting tests draw with.
-packages=(
-    juce-modules-source cmake ninja-build g++ pkg-config ccache
+install_packages \
+    juce-modules-source cmake ninja-build g++ pkg-config ccache \
     libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
-)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 jobs="${TARSIVO_SANITIZE_JOBS:-$(nproc)}"
 

@@ -34,22 +34,12 @@ if [ -z "${FORCE:-}" ] && [ -f "$stamp" ] \
     exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# shellcheck source=tools/lib/packages.sh
+source "$repo/tools/lib/packages.sh"
 
 # --- tools ------------------------------------------------------------------
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-          mingw-w64-x86-64-dev libz-mingw-w64-dev cmake ninja-build dpkg-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-apt_updated=""
-if [ ${#missing[@]} -gt 0 ]; then
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-    apt_updated=1
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+    mingw-w64-x86-64-dev libz-mingw-w64-dev cmake ninja-build dpkg-dev
 
 # --- deb-src entry ----------------------------------------------------------
 # `apt-get source` needs source indexes. Mirror the machine's own Debian entries
@@ -67,9 +57,8 @@ if ! have_src; then
             | sed -e 's/^\([[:space:]]*\)deb[[:space:]]/\1deb-src /' \
             | $SUDO tee /etc/apt/sources.list.d/debian-src.list >/dev/null
     fi
-    apt_updated=""
 fi
-if [ -z "$apt_updated" ] && ! apt-cache showsrc libjpeg-turbo 2>/dev/null | grep '^Package:' >/dev/null; then
+if ! apt-cache showsrc libjpeg-turbo 2>/dev/null | grep '^Package:' >/dev/null; then
     $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 

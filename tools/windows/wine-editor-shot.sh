@@ -51,17 +51,9 @@ to_windows_path() {
     printf 'Z:%s' "${1//\//\\}"
 }
 
-missing=()
-command -v wine >/dev/null || missing+=(wine64)
-command -v xvfb-run >/dev/null || missing+=(xvfb)
-command -v xauth >/dev/null || missing+=(xauth)
-command -v openbox >/dev/null || missing+=(openbox)
-if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=tools/lib/packages.sh
+source "$repo/tools/lib/packages.sh"
+install_packages wine64 xvfb xauth openbox
 
 module="$(find "$build_dir/Tarsivo_artefacts" -maxdepth 3 -type d -name 'Mopho VST.vst3' 2>/dev/null | head -n 1 || true)"
 dll="$module/Contents/x86_64-win/Mopho VST.vst3"
