@@ -10,7 +10,7 @@ source tools/lib/packages.sh
 
 install_packages \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
-    libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build ccache juce-modules-source
+    libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build ccache juce-modules-source
 
 BUILD_DIR="${TARSIVO_WIN_BUILD_DIR:-build-win}"
 DEPS_DIR="$PWD/$BUILD_DIR/deps"

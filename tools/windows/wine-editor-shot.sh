@@ -53,7 +53,7 @@ to_windows_path() {
 
 # shellcheck source=tools/lib/packages.sh
 source "$repo/tools/lib/packages.sh"
-install_packages wine64 xvfb xauth openbox
+install_packages wine wine64 xvfb xauth openbox
 
 module="$(find "$build_dir/Tarsivo_artefacts" -maxdepth 3 -type d -name 'Mopho VST.vst3' 2>/dev/null | head -n 1 || true)"
 dll="$module/Contents/x86_64-win/Mopho VST.vst3"

@@ -56,12 +56,11 @@ host_args=("$@")
 
 objdump=x86_64-w64-mingw32-objdump
 
-if ! command -v wine >/dev/null; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends wine64
-fi
+# `wine`, `wineboot` and `wineserver` come from the package wine; wine64 alone
+# gives only the loader under /usr/lib/wine.
+# shellcheck source=tools/lib/packages.sh
+source "$repo/tools/lib/packages.sh"
+install_packages wine wine64 binutils-mingw-w64-x86-64
 
 # "/a/b c" -> "Z:\a\b c": Wine maps the Unix root to drive Z:.
 to_windows_path() {
