@@ -36,8 +36,10 @@ build() {
     cmake --build "$dir" --target tarsivo_tests --parallel "$jobs"
 }
 
+# The on_screen: entries run some of those cases again on a virtual screen,
+# which these builds do not install.
 run_suite() {
-    ctest --test-dir "$1" -R "$gtest_cases" --output-on-failure --parallel "$jobs" --timeout 900
+    ctest --test-dir "$1" -R "$gtest_cases" -E '^on_screen:' --output-on-failure --parallel "$jobs" --timeout 900
 }
 
 failed=()

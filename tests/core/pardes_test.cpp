@@ -2,6 +2,7 @@
 
 #include "core/MenuHelper.h"
 #include "core/ParDes.h"
+#include "support/GuiTestHelpers.h"
 #include "support/MessagePump.h"
 
 #include <memory>
@@ -234,15 +235,10 @@ TEST (MenuHelper, CallbackWithoutOwnerAlwaysRuns)
 
 //==============================================================================
 // Showing a real menu needs a screen (JUCE sizes it against a display); without
-// one these tests are skipped. The menus open inside a parent component, so
-// under xvfb-run they run without a window manager.
+// one these tests are skipped, and ctest runs them again on a virtual screen.
+// The menus open inside a parent component, not in a window of their own.
 namespace
 {
-    bool haveDisplay()
-    {
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
     juce::Component* openMenuWindow()
     {
         auto* manager = juce::ModalComponentManager::getInstance();

@@ -36,12 +36,4 @@ mkdir -p "$home"
 out="$build/screenshots"
 mkdir -p "$out"
 
-HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-    openbox > /dev/null 2>&1 &
-    wm=$!
-    sleep 1
-    status=0
-    "$0" --file "$1" --out "$2" || status=$?
-    kill "$wm" 2> /dev/null || true
-    exit "$status"
-' "$tool" "$module" "$out"
+HOME="$home" bash "$here/../support/on_screen.sh" "$tool" --file "$module" --out "$out"

@@ -482,12 +482,12 @@ TEST (LibraryWindow, Gallery)
 }
 
 //==============================================================================
-// On a real display (run the test binary under xvfb-run): the window opens
+// On a real display (ctest runs it on a virtual screen): the window opens
 // from the top bar, switches tabs and closes; pictures of the live window go
 // to <build>/screenshots/library-*.png.
 TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
     const auto shoot = [] (juce::Component& window, const juce::String& name)

@@ -1,5 +1,9 @@
 #include "support/GuiTestHelpers.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 namespace
 {
     juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods, bool dragged)
@@ -50,6 +54,38 @@ juce::Component* clickAt (juce::Component& root, juce::Point<int> at)
     target->mouseDown (mouseAt (*target, local));
     target->mouseUp (mouseAt (*target, local));
     return target;
+}
+
+bool haveDisplay()
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        return true;
+
+    if (std::getenv ("TARSIVO_REQUIRE_DISPLAY") != nullptr)
+        ADD_FAILURE() << "no display, in a run that exists to give this test one";
+
+    return false;
+}
+
+void clickOnScreen (juce::Component& window, juce::Point<int> at, juce::ModifierKeys button)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr) << "the window is not on the desktop";
+
+    // The real pointer goes there too: JUCE asks the window system where the
+    // mouse is when it decides whether a button is still under it.
+    juce::Desktop::setMousePosition (window.localPointToGlobal (at));
+
+    const auto send = [peer, position = at.toFloat()] (juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    send ({});        // the move onto the point
+    send (button);    // the press
+    send ({});        // the release
 }
 
 void wheelAt (juce::Component& target, juce::Point<float> local, float deltaY)

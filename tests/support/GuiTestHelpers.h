@@ -7,9 +7,10 @@
 #include <functional>
 #include <vector>
 
-// Components under test are never put on the desktop: their handlers get
-// synthetic mouse events, queued messages are dispatched by hand (see
-// MessagePump.h) and what they draw is painted into an image.
+// Components under test are normally not put on the desktop: their handlers
+// get synthetic mouse events, queued messages are dispatched by hand (see
+// MessagePump.h) and what they draw is painted into an image. Tests that need
+// a real window or menu check haveDisplay() and put theirs on the screen.
 
 //==============================================================================
 // The mouse buttons a synthetic event can carry.
@@ -39,6 +40,19 @@ juce::Component* pressAt (juce::Component& root, juce::Point<int> at, juce::Modi
 
 // A press and its release at a point of `root`, both to the component there.
 juce::Component* clickAt (juce::Component& root, juce::Point<int> at);
+
+// Whether there is a screen to open windows and menus on. Tests that need one
+// skip without it, except where the run exists to give them one (the
+// environment has TARSIVO_REQUIRE_DISPLAY): there a missing screen is a
+// failure, so a test that can never run does not pass as skipped.
+bool haveDisplay();
+
+// A click as the window system delivers it: the pointer moves to `at` (in the
+// coordinates of `window`, which must be on the desktop), presses `button` and
+// releases it. JUCE finds the component under the pointer, as for a user's
+// click: a component stacked over the target, or one that does not take the
+// click, shows in the result.
+void clickOnScreen (juce::Component& window, juce::Point<int> at, juce::ModifierKeys button = leftButton);
 
 // A wheel turn by deltaY (positive: away from the user) with the mouse over
 // a point of `target`.
