@@ -19,6 +19,26 @@ gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1")
 
+# The tests that need a real window or menu skip where there is no screen (as
+# in the entries above on a headless machine). Each runs again here on a
+# virtual screen with a window manager, where a missing screen fails the test
+# and a skipped or vanished (renamed) test fails the entry.
+set(tarsivo_on_screen_tests
+    LibraryWindowOnScreen.OpensSwitchesTabsAndCloses
+    MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
+    MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
+    ClicksOnScreen.EveryClickReachesItsPanelOrMenu)
+foreach(name IN LISTS tarsivo_on_screen_tests)
+    add_test(NAME "on_screen:${name}"
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/on_screen.sh"
+                "$<TARGET_FILE:tarsivo_tests>" "--gtest_filter=${name}")
+    set_tests_properties("on_screen:${name}" PROPERTIES
+        ENVIRONMENT "TARSIVO_REQUIRE_DISPLAY=1"
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests;\\[  SKIPPED \\]"
+        RESOURCE_LOCK virtual_screen
+        TIMEOUT 300)
+endforeach()
+
 file(GLOB_RECURSE tarsivo_bench_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/tests/bench/*_bench.cpp")
 if(tarsivo_bench_sources)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/MainComp.h"
 #include "controls/AppBar.h"
 #include "controls/LCD_Comp.h"
+#include "core/SysexProtocol.h"
 #include "editor/EditorPanel.h"
+#include "editor/FlashPanel.h"
 #include "librarian/BankComp.h"
 #include "librarian/VekGrid.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 // Every click that opens a menu reaches the right one: the menu is caught
@@ -117,4 +122,93 @@ TEST (MenuRouting, AnswersAreApplied)
     ASSERT_EQ (r.caught.size(), 2u);
     r.caught[1].answer (26);   // "Arpeggiator"
     EXPECT_EQ (r.tp.presets().getEditByte (117), 25);
+}
+
+//==============================================================================
+// Clicks at fixed points of the editor window (1191 x 700), sent through the
+// window as the window system sends them, reach the panel, menu or message of
+// the control drawn there. This is what the direct calls above cannot show: a
+// button with the wrong id, a control stacked under another, a click that the
+// component tree or the change messages drop on the way.
+TEST (ClicksOnScreen, EveryClickReachesItsPanelOrMenu)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    const juce::Point<int> bankButton { 155, 11 };
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> at;
+        juce::ModifierKeys button;
+        bool onBankPage;                                    // BANK is clicked first
+        std::function<juce::PopupMenu (MainComp&)> menu;    // the menu the click opens, or
+        std::function<bool (Routed&)> done;                 // what it does instead
+    };
+
+    const auto sentEditBufferRequest = [] (Routed& r)
+    {
+        juce::uint8 request[8] {};
+        const auto size = (size_t) SysexProtocol::makeEditBufferDumpRequest (request);
+        const juce::ScopedLock sl (r.tp.output->lock);
+        return std::any_of (r.tp.output->sent.begin(), r.tp.output->sent.end(), [&] (const RecordingOutput::Sent& s)
+        {
+            return s.message.getRawDataSize() == (int) size && std::equal (request, request + size, s.message.getRawData());
+        });
+    };
+
+    const auto lfoPopUp = [] (Routed& r) { return r.comp->flashPanel->isVisible() && r.comp->flashPanel->currentSection == 5; };
+
+    const Case cases[] = {
+        { "top bar MIDI",             { 101, 11 },   leftButton,  false, nullptr, [] (Routed& r) { return r.comp->midiPageShown; } },
+        { "top bar BANK",             bankButton,    leftButton,  false, nullptr, [] (Routed& r) { return r.comp->bankPageShown; } },
+        { "top bar FILE",             { 209, 11 },   leftButton,  false, [] (MainComp& c) { return c.buildFileMenu(); }, nullptr },
+        { "top bar EDIT",             { 260, 11 },   leftButton,  false, [] (MainComp& c) { return c.buildEditMenu(); }, nullptr },
+        { "top bar Send",             { 314, 11 },   leftButton,  false, [] (MainComp& c) { return c.buildSendMenu(); }, nullptr },
+        { "top bar Recv",             { 365, 11 },   leftButton,  false, nullptr, sentEditBufferRequest },
+        { "top bar WRITE",            { 419, 11 },   leftButton,  false, nullptr, [] (Routed& r) { return r.comp->writeDialogShown; } },
+        { "top bar channel",          { 542, 11 },   leftButton,  false, [] (MainComp& c) { return c.buildChannelMenu(); }, nullptr },
+        { "LCD slot",                 { 726, 133 },  leftButton,  false, [] (MainComp& c) { return c.buildProgramListMenu(); }, nullptr },
+        { "LCD category",             { 796, 133 },  leftButton,  false, [] (MainComp&) { return ParDes::buildCategoryMenu(); }, nullptr },
+        { "bank page FILE",           { 370, 209 },  leftButton,  true,  [] (MainComp& c) { return c.buildBankFileMenu(); }, nullptr },
+        { "bank page MIDI",           { 448, 209 },  leftButton,  true,  [] (MainComp& c) { return c.buildTransferMenu(); }, nullptr },
+        { "bank page PRESETS",        { 526, 209 },  leftButton,  true,  [] (MainComp& c) { return c.buildPresetBankMenu(); }, nullptr },
+        { "right click, LFO section", { 1140, 530 }, rightButton, false, nullptr, lfoPopUp },
+        { "right click, LFO knob",    { 1140, 543 }, rightButton, false, nullptr, lfoPopUp },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Routed r;
+        r.comp->setTopLeftPosition (20, 20);
+        r.comp->addToDesktop (0);
+        r.comp->setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return r.comp->isShowing(); }, 5000));
+        r.tp.output->take();
+
+        if (c.onBankPage)
+        {
+            clickOnScreen (*r.comp, bankButton);
+            ASSERT_TRUE (r.comp->bankPageShown);
+        }
+
+        clickOnScreen (*r.comp, c.at, c.button);
+
+        // Some clicks arrive as change messages, a loop turn later.
+        if (c.menu != nullptr)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ! r.caught.empty(); }, 3000));
+            EXPECT_EQ (r.caught[0].items, itemsOf (c.menu (*r.comp)));
+            r.caught[0].answer (0);
+        }
+        else
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return c.done (r); }, 3000));
+        }
+
+        pumpFor (50);   // and nothing else opens
+        EXPECT_EQ (r.caught.size(), c.menu != nullptr ? 1u : 0u);
+    }
 }
