@@ -42,9 +42,9 @@ endforeach()
 file(GLOB_RECURSE tarsivo_bench_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/tests/bench/*_bench.cpp")
 if(tarsivo_bench_sources)
-    add_executable(tarsivo_bench ${tarsivo_bench_sources})
+    add_executable(tarsivo_bench ${tarsivo_bench_sources} "${CMAKE_SOURCE_DIR}/tests/bench/bench_main.cpp")
     target_include_directories(tarsivo_bench PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_link_libraries(tarsivo_bench PRIVATE Tarsivo benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(tarsivo_bench PRIVATE Tarsivo benchmark::benchmark)
 endif()
 
 include(HostChecks)

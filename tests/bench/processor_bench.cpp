@@ -1,13 +1,19 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRatios.h"
 #include "core/NuvrelAudioProcessor.h"
 #include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
 #include "support/TempSettingsFolder.h"
 
+#include <cmath>
+
 namespace
 {
-    // JUCE's plainest processor: the baseline the plug-in's block is read against.
+    // An empty processor with the plug-in's buses: its block passes the input
+    // to the output as JUCE defines it (the input channels are the output's,
+    // outputs with no input carry silence), and does nothing else. The
+    // plug-in's block is read against it.
     struct PassThrough final : juce::AudioProcessor
     {
         PassThrough() : juce::AudioProcessor (BusesProperties()
@@ -16,7 +22,14 @@ namespace
         const juce::String getName() const override { return "pass"; }
         void prepareToPlay (double, int) override {}
         void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+                buffer.clear (ch, 0, buffer.getNumSamples());
+        }
+
         double getTailLengthSeconds() const override { return 0; }
         bool acceptsMidi() const override { return true; }
         bool producesMidi() const override { return true; }
@@ -31,19 +44,39 @@ namespace
         void setStateInformation (const void*, int) override {}
     };
 
-    template <typename Processor>
-    void runBlocks (benchmark::State& state, Processor& processor)
+    // A host's side of a block, the same for every processor, as JUCE's
+    // plug-in wrappers do it: the host's input goes into the processor's
+    // buffer, the processor runs it through its AudioProcessor interface, and
+    // the buffer goes to the host's output. The processor pointer is hidden
+    // from the optimiser, so the call stays a virtual call on a processor the
+    // compiler cannot see into, and every block's memory is really written.
+    void runBlocks (benchmark::State& state, juce::AudioProcessor& processor)
     {
-        processor.setPlayConfigDetails (2, 2, 44100.0, 512);
-        processor.prepareToPlay (44100.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
+        constexpr int channels = 2, samples = 512;
+        processor.setPlayConfigDetails (channels, channels, 44100.0, samples);
+        processor.prepareToPlay (44100.0, samples);
+
+        juce::AudioBuffer<float> hostInput (channels, samples), hostOutput (channels, samples), buffer (channels, samples);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                hostInput.setSample (ch, i, std::sin (0.05f * (float) (i + 7 * ch)));
         juce::MidiBuffer midi;
+
+        auto* host = &processor;
+        benchmark::DoNotOptimize (host);
 
         for (auto _ : state)
         {
-            processor.processBlock (buffer, midi);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.copyFrom (ch, 0, hostInput, ch, 0, samples);
+
+            host->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                hostOutput.copyFrom (ch, 0, buffer, ch, 0, samples);
+
+            benchmark::DoNotOptimize (hostOutput.getReadPointer (channels - 1));
+            benchmark::ClobberMemory();
         }
     }
 }
@@ -65,3 +98,5 @@ static void BM_ProcessBlock512_PassThroughBaseline (benchmark::State& state)
     runBlocks (state, processor);
 }
 BENCHMARK (BM_ProcessBlock512_PassThroughBaseline);
+
+static const BenchRatio processBlockRatio ("BM_ProcessBlock512_NoMidi", "BM_ProcessBlock512_PassThroughBaseline");
