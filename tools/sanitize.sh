@@ -37,7 +37,7 @@ build() {
 }
 
 # The on_screen: entries run some of those cases again on a virtual screen,
-# which these builds do not install.
+# whose packages this script does not install.
 run_suite() {
     ctest --test-dir "$1" -R "$gtest_cases" -E '^on_screen:' --output-on-failure --parallel "$jobs" --timeout 900
 }
