@@ -41,7 +41,7 @@ MainComp::MainComp (NuvrelAudioProcessor* p)
 
     auto& state = getState();
 
-    if (state.settingsDefaulted && ! state.globalsReceived)
+    if (! state.synthFound && ! state.globalsReceived)
         showMidiScan (! state.connectionCheckOpen);
 
     state.editorBuilt = true;

@@ -29,8 +29,8 @@ namespace
     {
         explicit Shell (int width = 1191, bool freshSettings = false)
         {
-            // The help page opens only on freshly written settings.
-            tp.state().settingsDefaulted = freshSettings;
+            // The help page opens only while the synth has never answered.
+            tp.state().synthFound = ! freshSettings;
             comp = std::make_unique<MainComp> (tp.processor.get());
             resize (width);
         }
@@ -136,7 +136,7 @@ TEST (MainCompLayout, SecondEditorLaysOutInsideItsConstructor)
 TEST (Editor, KeepsTheDesignAspectRatioWithinItsLimits)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     ASSERT_TRUE (tp->hasEditor());
 
     std::unique_ptr<juce::AudioProcessorEditor> base (tp->createEditor());
@@ -194,7 +194,7 @@ TEST (MainCompShell, ListensBeforeAskingForTheGlobalsAndShowsOfflineAtOnce)
 TEST (MainCompShell, EventsLeftByTheLastEditorAreAppliedInOrder)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
 
     // Posted while an editor was open, never drained by it.
     auto first = std::make_unique<MainComp> (tp.processor.get());
@@ -211,7 +211,7 @@ TEST (MainCompShell, EventsLeftByTheLastEditorAreAppliedInOrder)
 TEST (MainCompShell, ClosingLeavesBothListenerListsAndClearsStaleTransferFlags)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     tp.state().transferActive = true;
     tp.state().bankReceive = true;
 
