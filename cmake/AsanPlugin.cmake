@@ -14,6 +14,7 @@ juce_add_plugin(TarsivoAsan
     VST2_CATEGORY kPlugCategSynth)
 
 tarsivo_configure_shared_code(TarsivoAsan)
+set_target_properties(TarsivoAsan_VST PROPERTIES PREFIX "")
 
 set(asan_flags -fsanitize=address -fno-omit-frame-pointer)
 foreach(target TarsivoAsan TarsivoAsan_VST TarsivoResources_asan)

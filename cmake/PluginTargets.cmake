@@ -27,7 +27,7 @@ juce_add_plugin(Tarsivo
     VST3_COPY_DIR "$ENV{HOME}/.vst3"
     VST_COPY_DIR "$ENV{HOME}/.vst")
 
-if(MINGW)
-    # CMake's MinGW platform would call the VST2 library "libMopho VST.dll".
-    set_target_properties(Tarsivo_VST PROPERTIES PREFIX "")
-endif()
+# The VST2 library is "Mopho VST.so" (Linux) and "Mopho VST.dll" (Windows):
+# CMake would add its "lib" prefix on Linux and with MinGW, and hosts that list
+# VST2 libraries by file name would then show "libMopho VST".
+set_target_properties(Tarsivo_VST PROPERTIES PREFIX "")

@@ -91,6 +91,16 @@ void KeyBrd::setScale (float s)
     bringToFront();
 }
 
+int KeyBrd::closedTop() const noexcept
+{
+    const int designTop = truncated ((float) closedTopDesign * scale);
+
+    if (auto* parent = getParentComponent())
+        return juce::jmax (designTop, parent->getHeight() - truncated ((float) handleHeightDesign * scale));
+
+    return designTop;
+}
+
 void KeyBrd::snapPosition()
 {
     const int y = getY();

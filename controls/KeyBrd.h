@@ -19,7 +19,10 @@ class MidiCntrState;
 //
 // Geometry is the 1191 x 700 design multiplied by the interface scale s and
 // truncated. The strip is 172s high; closed, its top is at 680s (only the
-// handle shows), open at 528s.
+// handle shows), open at 528s. The editor's height is rounded, not truncated,
+// so at most sizes the parent reaches a pixel or two below 680s + 20s: the
+// closed strip then sits that much lower, its handle on the parent's bottom
+// edge, so that no row of keys shows beneath it.
 class KeyBrd : public juce::Component,
                public KeyPlayListener,
                public juce::ChangeBroadcaster
@@ -40,8 +43,8 @@ public:
     // the editor leaves nothing sounding on the synthesizer.
     ~KeyBrd() override;
 
-    // Stores s, puts the strip in its closed place (0, 680s, 1191s, 172s) of the
-    // parent, scales the children and brings the strip to the front.
+    // Stores s, puts the strip in its closed place (0, closedTop(), 1191s, 172s)
+    // of the parent, scales the children and brings the strip to the front.
     void setScale (float s);
 
     // Snaps the strip to closed or open (or leaves it), then sends a change message.
@@ -53,7 +56,8 @@ public:
     // Always-on-top off, then on: the strip comes in front of its siblings.
     void bringToFront();
 
-    int closedTop() const noexcept { return (int) ((float) closedTopDesign * scale); }
+    // 680s, or lower when the parent's bottom edge lies below the handle there.
+    int closedTop() const noexcept;
     int openTop() const noexcept   { return (int) ((float) openTopDesign * scale); }
 
     void paint (juce::Graphics&) override;

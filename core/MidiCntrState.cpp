@@ -73,6 +73,8 @@ void MidiCntrState::initialise()
         settings.set (settingsChannelItem, "1");
     }
 
+    synthFound = settings[settingsSynthFoundItem] == "1";
+
     buildParameterTables();
 
     bankA = std::make_unique<Bank_Program> ("Program Bank A");

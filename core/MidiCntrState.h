@@ -160,6 +160,15 @@ public:
     // writes the data file.
     static int getNumLiveInstances() noexcept;
 
+    // The settings item that says whether the synthesizer has ever answered on
+    // the saved ports: "1" once it has. Older files hold "-1" or "0" there,
+    // which counts as never.
+    static constexpr int settingsSynthFoundItem = 3;
+
+    // The synthesizer answered on the ports in use: remembered in memory and,
+    // the first time, in the settings file. Any thread.
+    void noteSynthFound();
+
     //==============================================================================
     // Ports.
     void openPorts();
@@ -233,6 +242,10 @@ public:
     // synth answers a globals request.
     std::atomic<bool> connectionCheckOpen { false };
     std::atomic<bool> globalsReceived { false };
+    // Read from the settings at start; until it is set the editor opens on its
+    // connection help, however the settings file came to exist (a host's
+    // plug-in scan writes it before anyone sees the editor).
+    std::atomic<bool> synthFound { false };
     std::atomic<int> scannedInput { 0 }, scannedOutput { 0 };
 
     // Recursive: the host exchange holds it while it posts events.

@@ -45,6 +45,10 @@ void MidiCntrState::detachFromFiles()
         settingsSaveGuard->owner = nullptr;
     }
 
+    // An answer whose save had not reached the message thread yet still counts.
+    if (synthFound)
+        settings.set (settingsSynthFoundItem, "1");
+
     loadOrSaveSettings (1);
 
     if (--liveInstances == 0)
@@ -134,6 +138,12 @@ void MidiCntrState::requestSettingsSave (SettingsChanges changes)
         if (guard->owner != nullptr)
             apply (*guard->owner, changes);
     });
+}
+
+void MidiCntrState::noteSynthFound()
+{
+    if (! synthFound.exchange (true))
+        requestSettingsSave ({ { settingsSynthFoundItem, "1" } });
 }
 
 //==============================================================================

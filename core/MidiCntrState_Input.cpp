@@ -386,9 +386,13 @@ void MidiCntrState::handleGlobalsDump (const juce::uint8* bytes, int size)
     globalsReceived = true;
 
     // The not-connected help page is trying port pairs: this pair answered, so
-    // it is remembered (written on the message thread).
+    // it is remembered (written on the message thread). The page itself decides
+    // when an answer found the synth, since one may come late from a pair it
+    // has already left; without the page, the ports in use answered.
     if (connectionCheckOpen)
         requestSettingsSave ({ { 1, juce::String (scannedInput) }, { 2, juce::String (scannedOutput) } });
+    else
+        noteSynthFound();
 
     postEvent (ModelEventType::globalsReceived, 0, 0, 0);
 }

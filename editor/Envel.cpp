@@ -220,6 +220,15 @@ void Envel::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
+void Envel::releaseGrab()
+{
+    if (! grabbing)
+        return;
+
+    grabbing = false;
+    repaint();
+}
+
 void Envel::mouseUp (const juce::MouseEvent&)
 {
     // The drag text stays until the next press on the graph.

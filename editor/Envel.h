@@ -31,6 +31,11 @@ public:
     void setStage (int stage, int value);
     void setActive (bool on);
 
+    // Forgets the last grab and takes its drag value off the graph: the owner
+    // calls it when it loads another program, whose stages the value no
+    // longer names.
+    void releaseGrab();
+
     // Corner points and outline from the stage values and the scale.
     void recompute();
 

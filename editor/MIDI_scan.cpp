@@ -207,6 +207,7 @@ void MIDI_scan::finishFound()
 {
     phase = Phase::found;
     stopTimer();
+    midiState->noteSynthFound();
 
     // The pair that answered is the one to open at the next start.
     if (portsChanged)

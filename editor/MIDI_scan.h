@@ -7,8 +7,8 @@
 
 class MidiCntrState;
 
-// The not-connected help page. MainComp creates it when the editor opens on
-// freshly defaulted settings with no globals dump received yet, adds it, sets
+// The not-connected help page. MainComp creates it when the editor opens and
+// the synth has never answered on the saved ports, adds it, sets
 // MidiCntrState::connectionCheckOpen, listens to it and makes it visible; a
 // change message asks MainComp to close (delete) it.
 //
@@ -20,7 +20,8 @@ class MidiCntrState;
 //    lists (devices named "Mopho" first): it opens the pair, requests the
 //    globals and waits; an answer is confirmed by a second request on the same
 //    pair before the pair is kept.
-// 3. The scan ends when a pair is confirmed: the port file is written, and the
+// 3. The scan ends when a pair is confirmed: the port file is written, the
+//    synth counts as found (so the page does not open at later starts), and the
 //    page either shows the global settings that must be corrected (the
 //    WARNING variant) or, when none must, asks to be closed. When every pair
 //    stays silent (or no device exists) the ports in use before the scan are

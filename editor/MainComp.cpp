@@ -11,6 +11,7 @@
 #include "core/NuvrelAudioProcessor.h"
 #include "editor/AboutPanel.h"
 #include "editor/EditorPanel.h"
+#include "editor/Envel.h"
 #include "editor/FlashPanel.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
@@ -41,7 +42,7 @@ MainComp::MainComp (NuvrelAudioProcessor* p)
 
     auto& state = getState();
 
-    if (state.settingsDefaulted && ! state.globalsReceived)
+    if (! state.synthFound && ! state.globalsReceived)
         showMidiScan (! state.connectionCheckOpen);
 
     state.editorBuilt = true;
@@ -431,6 +432,11 @@ void MainComp::refreshAllViews()
     }
 
     editorPanel->repaint();
+
+    for (auto* graph : { editorPanel->filterGraph, editorPanel->ampGraph, editorPanel->env3Graph,
+                         flashPanel->filterGraph, flashPanel->ampGraph, flashPanel->env3Graph })
+        if (graph != nullptr)
+            graph->releaseGrab();
 
     for (int param : flashPanel->shownControls)
     {

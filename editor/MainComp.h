@@ -131,7 +131,9 @@ public:
     // Menus and commands
     // (this section belongs to the menus and commands code)
 
-    // Receives every menu instead of the screen when set (tests).
+    // Receives every menu, with where it would be shown, instead of the screen
+    // when set (tests).
+    using MenuPresenter = std::function<void (juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void (int)>)>;
     MenuPresenter menuPresenter;
     void presentMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult);
 

@@ -167,7 +167,7 @@ juce::PopupMenu MainComp::buildBankFileMenu() const
 void MainComp::presentMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult)
 {
     if (menuPresenter)
-        menuPresenter (std::move (menu), std::move (onResult));
+        menuPresenter (std::move (menu), options, std::move (onResult));
     else
         MenuHelper::showMenuAsync (std::move (menu), std::move (options), this, std::move (onResult));
 }
@@ -212,22 +212,21 @@ void MainComp::showProgramMenu (int bank, int slot)
                  [this, bank, slot] (int id) { applyProgramMenu (bank, slot, id); });
 }
 
-// The bank page's menus open at the mouse, over the button that was clicked.
 void MainComp::showTransferMenu()
 {
-    presentMenu (buildTransferMenu(), menuAt (nullptr),
+    presentMenu (buildTransferMenu(), menuAt (bankPage != nullptr ? bankPage->midiButton.get() : nullptr),
                  [this] (int id) { applyTransferMenu (id); });
 }
 
 void MainComp::showPresetBankMenu()
 {
-    presentMenu (buildPresetBankMenu(), menuAt (nullptr),
+    presentMenu (buildPresetBankMenu(), menuAt (bankPage != nullptr ? bankPage->presetsButton.get() : nullptr),
                  [this] (int id) { applyPresetBankMenu (id); });
 }
 
 void MainComp::showBankFileMenu()
 {
-    presentMenu (buildBankFileMenu(), menuAt (nullptr),
+    presentMenu (buildBankFileMenu(), menuAt (bankPage != nullptr ? bankPage->fileButton.get() : nullptr),
                  [this] (int id) { applyBankFileMenu (id); });
 }
 

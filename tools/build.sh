@@ -21,5 +21,8 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 mkdir -p "$HOME/.vst3" "$HOME/.vst"
 rm -rf "$HOME/.vst3/Mopho VST.vst3"
 cp -R "$BUILD_DIR/Tarsivo_artefacts/Release/VST3/Mopho VST.vst3" "$HOME/.vst3/"
-cp "$BUILD_DIR/Tarsivo_artefacts/Release/VST/libMopho VST.so" "$HOME/.vst/"
-echo "Installed: $HOME/.vst3/Mopho VST.vst3 and $HOME/.vst/libMopho VST.so"
+# Builds before this one named the VST2 library "libMopho VST.so"; a host would
+# list that copy beside the new one.
+rm -f "$HOME/.vst/libMopho VST.so"
+cp "$BUILD_DIR/Tarsivo_artefacts/Release/VST/Mopho VST.so" "$HOME/.vst/"
+echo "Installed: $HOME/.vst3/Mopho VST.vst3 and $HOME/.vst/Mopho VST.so"

@@ -123,6 +123,8 @@ TEST (SettingsFile, StartUpTakesTheOptionsOfTheFixture)
     EXPECT_TRUE (engine->thruHostToPort.load());
     EXPECT_EQ (engine->settings[6], "1191");
     EXPECT_EQ (engine->latencyMode, 0);
+    // Written before the synth's answers were remembered: not found yet.
+    EXPECT_FALSE (engine->synthFound.load());
 }
 
 TEST (SettingsFile, AWriteKeepsTheListWhenTheFileHasGone)

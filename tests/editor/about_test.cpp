@@ -80,7 +80,7 @@ TEST (AboutPanel, ClosesOnAClickAndOnItsPeriod)
 TEST (AboutPanel, ClickClosesItAndTheHelpPage)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = true;   // settings taken from the defaults: the help page opens
+    tp.state().synthFound = false;   // the synth never answered: the help page opens
     MainComp comp (tp.processor.get());
     comp.setSize (1012, 595);
     ASSERT_NE (comp.midiScan, nullptr);

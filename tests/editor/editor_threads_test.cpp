@@ -30,7 +30,7 @@ TEST (EditorThreads, PostersKeepGoingWhileTheEditorDrainsAndIsDeleted)
 {
     TestProcessor tp;
     auto& state = tp.state();
-    state.settingsDefaulted = false;
+    state.synthFound = true;
 
     auto comp = std::make_unique<MainComp> (tp.processor.get());
 

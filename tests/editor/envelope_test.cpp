@@ -1,5 +1,7 @@
+#include "editor/EditorPanel.h"
 #include "editor/Envel.h"
 #include "support/GuiTestHelpers.h"
+#include "support/HeadlessEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,41 @@ TEST (EnvelopeGraph, StagesSetWhileInactiveRepaintOnReactivation)
 
     g.graph.setStage (7, 3);     // no such stage
     EXPECT_EQ (g.graph.stageValues(), (std::array<int, 4> { 30, 30, 100, 30 }));
+}
+
+// On the front panel: the value of a drag stays drawn after the release, but a
+// program change takes it off, since it named the program before. The graph
+// then looks like one that was never dragged.
+TEST (EnvelopeGraph, AProgramChangeTakesTheDragValueOff)
+{
+    HeadlessEditor editor;
+    auto& comp = editor.open();
+    auto& graph = *comp.editorPanel->filterGraph;
+
+    const auto untouchedLook = [&graph]
+    {
+        Envel reference;
+        reference.scale = graph.scale;
+        reference.setSize (graph.getWidth(), graph.getHeight());
+        const auto stages = graph.stageValues();
+        for (int stage = 0; stage < 4; ++stage)
+            reference.setStage (stage, stages[(size_t) stage]);
+        return paintToImage (reference);
+    };
+
+    const int peakX = (int) (graph.pointX[1] * graph.scale);
+    const int peakY = (int) (graph.pointY[1] * graph.scale);
+    graph.mouseDown (mouseAt (graph, peakX, peakY));
+    graph.mouseDrag (dragAt (graph, peakX + 30, peakY));
+    graph.mouseUp (mouseAt (graph, peakX + 30, peakY));
+    dispatchQueuedMessages();
+    comp.handleUpdateNowIfNeeded();
+    ASSERT_TRUE (graph.grabbing);
+    ASSERT_FALSE (samePixels (paintToImage (graph), untouchedLook(), graph.getLocalBounds()));
+
+    editor.state().selectProgram (1, 7, false, false);
+    comp.handleUpdateNowIfNeeded();
+
+    EXPECT_FALSE (graph.grabbing);
+    EXPECT_TRUE (samePixels (paintToImage (graph), untouchedLook(), graph.getLocalBounds()));
 }

@@ -419,3 +419,38 @@ TEST (Gallery, FrontPanel)
         juce::ignoreUnused (height);
     }
 }
+
+// A lamp switch's caption runs right of the lamp to the control's edge: at
+// every editor width it ends inside the control instead of being cut there.
+TEST (FrontPanel, LampCaptionsEndInsideTheirControlsAtEveryWidth)
+{
+    TestProcessor p;
+    EditorPanel panel (p.processor.get());
+    reloadAll (panel, p);
+
+    const auto isCaptionInk = [] (juce::Colour c) { return c.getBrightness() > 0.5f && c.getSaturation() < 0.2f; };
+
+    for (const int width : { 452, 1012, 1191, 1300, 1429 })
+    {
+        const float s = (float) width / 1191.0f;
+        panel.setScale (s);
+
+        for (auto* control : panel.controls)
+        {
+            if (control->style != VekContStyle::ledSwitch || control->caption.isEmpty())
+                continue;
+
+            SCOPED_TRACE (juce::String (width) + " px, " + control->caption);
+
+            // The same control given room on its right: whatever it draws
+            // there is what its own bounds cut off.
+            const auto bounds = control->getBounds();
+            control->setSize (bounds.getWidth() + 40, bounds.getHeight());
+            const auto image = paintToImage (*control);
+            control->setBounds (bounds);
+
+            EXPECT_GT (countPixels (image, { 0, 0, bounds.getWidth(), bounds.getHeight() }, isCaptionInk), 0);
+            EXPECT_EQ (countPixels (image, { bounds.getWidth(), 0, 40, bounds.getHeight() }, isCaptionInk), 0);
+        }
+    }
+}

@@ -20,7 +20,7 @@ namespace
     {
         Page() : page (&tp.state())
         {
-            tp.state().settingsDefaulted = false;
+            tp.state().synthFound = true;
             page.setBounds (38, 285, 750, 310);
         }
 
@@ -45,7 +45,7 @@ namespace
 TEST (GlobalsPage, EveryRowSendsItsNrpnToTheSynth)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     MophoEmulator synth;
     synth.connect (*tp.state().ports, tp.state());
 
@@ -73,7 +73,7 @@ TEST (GlobalsPage, EveryRowSendsItsNrpnToTheSynth)
 TEST (GlobalsPage, RowsFollowAGlobalsDumpFromTheSynth)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     MophoEmulator synth;
 
     const juce::uint8 values[GlbCont::numRows] = { 24, 0, 16, 3, 2, 3, 1, 0, 1, 6, 1, 1, 2, 3, 5, 1, 3, 0 };
@@ -305,7 +305,7 @@ TEST (GlobalsPage, CloseBoxTellsTheListeners)
 TEST (GlobalsPage, GlobalsButtonOpensAndClosesIt)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     MIDI_Setup setup (&tp.state());
     setup.layoutPage (1191, 700);
     tp.output->take();

@@ -11,6 +11,7 @@
 #include "editor/SeqPanel.h"
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ namespace
     {
         explicit Shell (int width = 1191, bool freshSettings = false)
         {
-            // The help page opens only on freshly written settings.
-            tp.state().settingsDefaulted = freshSettings;
+            // The help page opens only while the synth has never answered.
+            tp.state().synthFound = ! freshSettings;
             comp = std::make_unique<MainComp> (tp.processor.get());
             resize (width);
         }
@@ -54,7 +55,9 @@ namespace
 
 //==============================================================================
 // The interface scale and every page's rectangle at the design width, a
-// middle width and the narrowest width.
+// middle width and the narrowest width. Below the design width the closed
+// keyboard strip rests on the editor's rounded bottom edge, a pixel or two
+// under 680s.
 TEST (MainCompLayout, PagesAtThreeWidths)
 {
     struct Row
@@ -66,8 +69,8 @@ TEST (MainCompLayout, PagesAtThreeWidths)
 
     const Row rows[] = {
         { 1191, 680, { 0, 23, 1191, 657 }, { 700, 223, 456, 264 }, { 0, 23, 1191, 164 }, { 0, 23, 1191, 656 }, { 0, 23, 1191, 657 } },
-        { 1012, 577, { 0, 23, 1012, 554 }, { 594, 192, 387, 224 }, { 0, 23, 1012, 139 }, { 0, 23, 1012, 553 }, { 0, 23, 1012, 554 } },
-        {  452, 258, { 0, 23,  452, 235 }, { 265,  98, 173, 100 }, { 0, 23,  452,  62 }, { 0, 23,  452, 234 }, { 0, 23,  452, 235 } },
+        { 1012, 579, { 0, 23, 1012, 556 }, { 594, 192, 387, 224 }, { 0, 23, 1012, 139 }, { 0, 23, 1012, 555 }, { 0, 23, 1012, 556 } },
+        {  452, 259, { 0, 23,  452, 236 }, { 265,  98, 173, 100 }, { 0, 23,  452,  62 }, { 0, 23,  452, 235 }, { 0, 23,  452, 236 } },
     };
 
     for (const auto& row : rows)
@@ -136,7 +139,7 @@ TEST (MainCompLayout, SecondEditorLaysOutInsideItsConstructor)
 TEST (Editor, KeepsTheDesignAspectRatioWithinItsLimits)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     ASSERT_TRUE (tp->hasEditor());
 
     std::unique_ptr<juce::AudioProcessorEditor> base (tp->createEditor());
@@ -194,7 +197,7 @@ TEST (MainCompShell, ListensBeforeAskingForTheGlobalsAndShowsOfflineAtOnce)
 TEST (MainCompShell, EventsLeftByTheLastEditorAreAppliedInOrder)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
 
     // Posted while an editor was open, never drained by it.
     auto first = std::make_unique<MainComp> (tp.processor.get());
@@ -211,7 +214,7 @@ TEST (MainCompShell, EventsLeftByTheLastEditorAreAppliedInOrder)
 TEST (MainCompShell, ClosingLeavesBothListenerListsAndClearsStaleTransferFlags)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = false;
+    tp.state().synthFound = true;
     tp.state().transferActive = true;
     tp.state().bankReceive = true;
 
@@ -574,5 +577,27 @@ TEST (MainCompGallery, PaintsTheWholeEditorAtBothSizes)
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
         ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out));
+    }
+}
+
+// Closed, the keyboard strip shows only its handle, whose texture runs the
+// same all along each row: at no editor width may a row of piano keys peek
+// out below it at the bottom edge.
+TEST (MainCompLayout, ClosedKeyboardShowsNoKeysBelowItsHandle)
+{
+    for (const int width : { 452, 1012, 1191, 1429 })
+    {
+        SCOPED_TRACE (width);
+        Shell shell (width);
+        auto& c = *shell.comp;
+        const auto image = paintToImage (c);
+
+        const int bottom = c.getHeight() - 1;
+        const auto pad = c.getLocalArea (c.keyboard->pianoPad.get(), c.keyboard->pianoPad->getLocalBounds());
+        int differing = 0;
+        for (int x = pad.getX(); x < pad.getRight(); ++x)
+            differing += image.getPixelAt (x, bottom) != image.getPixelAt (pad.getX(), bottom) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
     }
 }

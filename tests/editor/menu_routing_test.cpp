@@ -5,6 +5,7 @@
 #include "editor/MainComp.h"
 #include "controls/AppBar.h"
 #include "controls/LCD_Comp.h"
+#include "controls/VekBut.h"
 #include "core/SysexProtocol.h"
 #include "editor/EditorPanel.h"
 #include "editor/FlashPanel.h"
@@ -22,6 +23,8 @@ namespace
     {
         juce::StringArray items;
         std::function<void (int)> answer;
+        juce::Component* target = nullptr;         // null: at the mouse
+        juce::Rectangle<int> targetScreenArea;
     };
 
     juce::StringArray itemsOf (const juce::PopupMenu& menu)
@@ -37,12 +40,14 @@ namespace
     {
         Routed()
         {
-            tp.state().settingsDefaulted = false;
+            tp.state().synthFound = true;
             comp = std::make_unique<MainComp> (tp.processor.get());
             comp->setSize (1191, 700);
-            comp->menuPresenter = [this] (juce::PopupMenu menu, std::function<void (int)> onResult)
+            comp->menuPresenter = [this] (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                                          std::function<void (int)> onResult)
             {
-                caught.push_back ({ itemsOf (menu), std::move (onResult) });
+                caught.push_back ({ itemsOf (menu), std::move (onResult),
+                                    options.getTargetComponent(), options.getTargetScreenArea() });
             };
         }
 
@@ -96,6 +101,41 @@ TEST (MenuRouting, EveryMenuClickReachesItsMenu)
         ASSERT_EQ (r.caught.size(), 1u) << c.what;
         EXPECT_EQ (r.caught[0].items, itemsOf (c.expected (*r.comp))) << c.what;
         r.caught[0].answer (0);   // dismissed: nothing happens
+    }
+}
+
+// The bank page's FILE, MIDI and PRESETS buttons open their menus attached
+// to the button that was pressed, not at the mouse.
+TEST (MenuRouting, BankPageMenusOpenAtTheirButtons)
+{
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<VekBut> BankComp::* button;
+        std::function<juce::PopupMenu (MainComp&)> expected;
+    };
+
+    const Case cases[] = {
+        { "FILE",    &BankComp::fileButton,    [] (MainComp& c) { return c.buildBankFileMenu(); } },
+        { "MIDI",    &BankComp::midiButton,    [] (MainComp& c) { return c.buildTransferMenu(); } },
+        { "PRESETS", &BankComp::presetsButton, [] (MainComp& c) { return c.buildPresetBankMenu(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Routed r;
+        r.comp->showPanel (panelBankPage, true);
+        auto& button = *(r.comp->bankPage.get()->*c.button);
+
+        button.notifyListeners();
+        dispatchQueuedMessages();
+
+        ASSERT_EQ (r.caught.size(), 1u);
+        EXPECT_EQ (r.caught[0].items, itemsOf (c.expected (*r.comp)));
+        EXPECT_EQ (r.caught[0].target, &button);
+        EXPECT_EQ (r.caught[0].targetScreenArea, button.getScreenBounds());
+        r.caught[0].answer (0);
     }
 }
 

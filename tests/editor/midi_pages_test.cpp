@@ -393,6 +393,15 @@ namespace
             emulator.setGlobal (6, 1);
             emulator.setGlobal (8, 0);
 
+            start (synthPresent, anyDevices);
+        }
+
+        // A new instance on the same settings folder; the one before, if any,
+        // is destroyed first, as a host unloads the plug-in.
+        void start (bool synthPresent, bool anyDevices = true)
+        {
+            processor.reset();
+
             auto p = std::make_unique<WiredProvider> (emulator);
             provider = p.get();
 
@@ -663,13 +672,83 @@ TEST (HelpPage, PortsInUseThatAnswerNeedNoScan)
     scan.removeChangeListener (&closeAsked);
 }
 
+// A host scans its plug-ins before the user adds one: that instance writes
+// the settings file and is gone before any editor opens. The help page still
+// opens at every start until the synth has answered, and then never again,
+// even when the synth is away.
+TEST (HelpPage, OpensAfterAHostScanUntilTheSynthHasAnswered)
+{
+    ScanRig rig (false);          // the host's scan
+    rig.start (false);
+    ASSERT_FALSE (rig.state().settingsDefaulted);
+
+    const auto openEditor = [&rig]
+    {
+        auto comp = std::make_unique<MainComp> (rig.processor.get());
+        comp->setSize (1191, 700);
+        if (comp->midiScan != nullptr)
+            comp->midiScan->stopTimer();   // stepped by hand
+        return comp;
+    };
+
+    {
+        SCOPED_TRACE ("no synth yet");
+        auto comp = openEditor();
+        ASSERT_NE (comp->midiScan, nullptr);
+        ASSERT_TRUE (rig.runToEnd (*comp->midiScan));
+        EXPECT_TRUE (comp->midiScan->notConnected);
+    }
+
+    {
+        SCOPED_TRACE ("synth connected");
+        rig.start (true);
+        auto comp = openEditor();
+        ASSERT_NE (comp->midiScan, nullptr);
+        ASSERT_TRUE (rig.runToEnd (*comp->midiScan));
+        dispatchQueuedMessages();
+        EXPECT_EQ (comp->midiScan, nullptr);
+    }
+
+    EXPECT_EQ (settingsOnDisk()[MidiCntrState::settingsSynthFoundItem], "1");
+
+    for (const bool synthPresent : { false, true })
+    {
+        SCOPED_TRACE (synthPresent ? "later start with the synth" : "later start without the synth");
+        rig.start (synthPresent);
+        auto comp = openEditor();
+        EXPECT_EQ (comp->midiScan, nullptr);
+        EXPECT_FALSE (rig.state().connectionCheckOpen);
+    }
+}
+
+// Without the help page, an answer on the ports in use finds the synth too
+// (the user chose them on the MIDI page). It is kept even when the instance
+// ends before its save reaches the message thread.
+TEST (HelpPage, AnAnswerOnThePortsInUseCountsAsFound)
+{
+    ScanRig rig;
+    auto& state = rig.state();
+    ASSERT_FALSE (state.synthFound);
+
+    state.selectInputPort (2);
+    state.selectOutputPort (2);
+    state.requestGlobals();
+    ASSERT_TRUE (rig.emulator.waitUntilIdle());
+    EXPECT_TRUE (state.synthFound);
+
+    rig.start (false);
+    dispatchQueuedMessages();   // the save handed over finds its engine gone
+    EXPECT_TRUE (rig.state().synthFound);
+    EXPECT_EQ (settingsOnDisk()[MidiCntrState::settingsSynthFoundItem], "1");
+}
+
 // Through the editor: on a first start the help page opens, scans without
 // showing anything, and closes once the synth is found.
 TEST (HelpPage, FirstStartOpensItAndAFoundSynthClosesIt)
 {
     ScanRig rig;
     auto& state = rig.state();
-    state.settingsDefaulted = true;   // settings taken from the defaults at this start
+    state.synthFound = false;   // the synth never answered before this start
 
     MainComp comp (rig.processor.get());
     comp.setSize (1191, 700);

@@ -29,7 +29,7 @@ namespace
     {
         explicit Shell (bool freshSettings = false)
         {
-            tp.state().settingsDefaulted = freshSettings;
+            tp.state().synthFound = ! freshSettings;
             comp = std::make_unique<MainComp> (tp.processor.get());
         }
 
@@ -273,7 +273,7 @@ TEST (MainCompPanels, ClosingTheAboutPanelClosesTheHelpPageToo)
 TEST (MainCompPanels, HelpPageOpensOnAFirstRunUnlessItWasLeftOpen)
 {
     TestProcessor tp;
-    tp.state().settingsDefaulted = true;
+    tp.state().synthFound = false;
     tp.state().globalsReceived = false;
 
     auto first = std::make_unique<MainComp> (tp.processor.get());

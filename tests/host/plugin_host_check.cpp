@@ -1,8 +1,8 @@
 // Headless host check: loads a built VST3 or VST2 plug-in the way a JUCE host
-// does and checks what hosts rely on: its name, parameter and program counts,
-// bank and program state surviving a trip into a fresh instance, and audio
-// passing through a processed block. One line per check, non-zero exit on any
-// failure.
+// does and checks what hosts rely on: its name and its file's name, parameter
+// and program counts, bank and program state surviving a trip into a fresh
+// instance, and audio passing through a processed block. One line per check,
+// non-zero exit on any failure.
 //
 //   plugin_host_check --format VST3|VST --file <path>
 //                     [--expect-name "Mopho VST"] [--expect-params N] [--expect-programs 128]
@@ -133,6 +133,14 @@ public:
 
         if (! report.check (format != nullptr, "format", options.format + " hosting compiled in"))
             return;
+
+        // Hosts that list plug-ins by their files show this name.
+        if (options.expectName.isNotEmpty())
+        {
+            const auto fileName = juce::File (options.file).getFileNameWithoutExtension();
+            report.check (fileName == options.expectName, "file name",
+                          quoted (fileName) + " (expected " + quoted (options.expectName) + ")");
+        }
 
         juce::OwnedArray<juce::PluginDescription> found;
         format->findAllTypesForFile (found, options.file);

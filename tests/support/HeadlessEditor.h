@@ -10,7 +10,7 @@
 // a connected synth, the current slot) is set up between the two steps.
 struct HeadlessEditor
 {
-    HeadlessEditor() { tp.state().settingsDefaulted = false; }
+    HeadlessEditor() { tp.state().synthFound = true; }
 
     // Opens the editor at `width` and the height the editor keeps for it
     // (1191 x 700 at the design size).
