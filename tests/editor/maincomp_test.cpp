@@ -11,6 +11,7 @@
 #include "editor/SeqPanel.h"
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,7 @@ TEST (MainCompShell, OfflineStatusNamesAPortThatWouldNotOpen)
     shell.state().requestGlobals();
     shell.drain();
     EXPECT_EQ (statusText (*shell.comp), "OFF-LINE: Out \"Mopho Keyboard\" in use by another program (often the host)");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (*shell.comp).getClippedImage ({ 0, 0, 1191, 23 }), "top_bar_port_held.png"));
 
     shell.state().selectOutputPort (0);
     shell.state().requestGlobals();

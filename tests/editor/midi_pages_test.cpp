@@ -619,6 +619,7 @@ TEST (HelpPage, PortsHeldByAnotherProgramAreTriedOnceAndNamed)
                                     "- MIDI Out port \"Mopho Keyboard\" could not be opened:",
                                     "   another program (often the host) may be using it." }));
     EXPECT_EQ (scan.getHeight(), 95 + 3 * 20);   // one more line of 20 pixels for each
+    EXPECT_TRUE (writeGalleryPng (paintToImage (scan), "help_page_ports_held.png"));
 }
 
 // A click (or the page's deletion) in the middle of the scan stops it at once
@@ -791,6 +792,20 @@ TEST (Gallery, MidiPageAndHelpPage)
         Editor bare;
         bare.openMidiPage();
         EXPECT_TRUE (writeGalleryPng (paintToImage (*bare.comp), "midi_page_no_devices.png"));
+    }
+
+    {
+        Editor held ([] (MemoryDeviceProvider& p)
+        {
+            p.addOutput ("Mopho Keyboard", "out-held");
+            p.failing.add ("out-held");
+        });
+        auto& page = held.openMidiPage();
+        page.applyPortChoice (midiSetupOutputPort, 2);
+        dispatchQueuedMessages();
+        held.comp->handleUpdateNowIfNeeded();
+        EXPECT_TRUE (page.statusLabel->text.contains ("\"Mopho Keyboard\" in use by another program"));
+        EXPECT_TRUE (writeGalleryPng (paintToImage (*held.comp), "midi_page_port_held.png"));
     }
 
     for (const bool notConnected : { true, false })
