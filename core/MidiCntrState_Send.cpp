@@ -45,8 +45,14 @@ void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int del
     const double now = ports->nowMs();
     int delay = juce::jmax (0, delayMs);
 
-    if (now + delay < nrpnQueuedUntilMs)
-        delay = (int) std::ceil (nrpnQueuedUntilMs - now);
+    // The output's clock is a 32-bit millisecond counter that wraps every 49.7
+    // days, and the sender reads stamps modulo 2^32: so is the distance to the
+    // last NRPN queued.
+    constexpr double clockWrapMs = 4294967296.0;
+    const double queuedAhead = std::remainder (nrpnQueuedUntilMs - now, clockWrapMs);
+
+    if (delay < queuedAhead)
+        delay = (int) std::ceil (queuedAhead);
 
     if (delay < 1)
         ports->sendNow (buffer);

@@ -191,36 +191,35 @@ void MIDI_scan::tryNextPair()
 
 bool MIDI_scan::openPairUnderTest (int in, int out)
 {
-    auto& ports = *midiState->ports;
-
     portsChanged = true;
     midiState->scannedInput = in;
     midiState->scannedOutput = out;
 
-    // A device that stays in the next pair is left open. The output first: the
-    // pairs go output by output, so a busy one is found before any input is
-    // opened for it.
-    if (ports.selectedOutput != out || ! ports.isOutputOpen())
-        midiState->selectOutputPort (out + 1);
+    // The output first: the pairs go output by output, so a busy one is found
+    // before any input is opened for it.
+    return openForPair (false, out) && openForPair (true, in);
+}
 
-    if (! ports.isOutputOpen())
+bool MIDI_scan::openForPair (bool isInput, int position)
+{
+    auto& ports = *midiState->ports;
+    auto isOpen = [&] { return isInput ? ports.isInputOpen() : ports.isOutputOpen(); };
+
+    // A device that stays in the next pair is left open.
+    if ((isInput ? ports.selectedInput : ports.selectedOutput) != position || ! isOpen())
     {
-        failedOutputs.insert (out);
-        busyOutputNames.addIfNotAlreadyThere (midiState->getPortStatus (false).name);
-        return false;
+        if (isInput)
+            midiState->selectInputPort (position + 1);
+        else
+            midiState->selectOutputPort (position + 1);
     }
 
-    if (ports.selectedInput != in || ! ports.isInputOpen())
-        midiState->selectInputPort (in + 1);
+    if (isOpen())
+        return true;
 
-    if (! ports.isInputOpen())
-    {
-        failedInputs.insert (in);
-        busyInputNames.addIfNotAlreadyThere (midiState->getPortStatus (true).name);
-        return false;
-    }
-
-    return true;
+    (isInput ? failedInputs : failedOutputs).insert (position);
+    (isInput ? busyInputNames : busyOutputNames).addIfNotAlreadyThere (midiState->getPortStatus (isInput).name);
+    return false;
 }
 
 bool MIDI_scan::pairUnderTestWasReplaced() const

@@ -103,6 +103,7 @@ private:
     void placeInParent();
     bool pairUnderTestWasReplaced() const;
     bool openPairUnderTest (int in, int out);
+    bool openForPair (bool isInput, int position);   // false (and noted) when it would not open
     juce::StringArray notConnectedReasons() const;
 
     Phase phase = Phase::waitingForCurrentPorts;

@@ -211,15 +211,32 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
     }
 
     // Once the earlier send is due, an editor change goes out at once.
-    TestProcessor p;
-    OnTestClock onTestClock (p);
-    const double start = testClockMs;
-    p.state().sendParameterNrpn (20, 200, 40, 48000.0);
-    p.output->take();
-    testClockMs = start + 100.0;
-    p.state().sendParameterNrpn (20, 201, 0, 44100.0);
-    for (auto& s : p.output->take())
-        EXPECT_DOUBLE_EQ (s.timeMs, start + 100.0);
+    {
+        TestProcessor p;
+        OnTestClock onTestClock (p);
+        const double start = testClockMs;
+        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        p.output->take();
+        testClockMs = start + 100.0;
+        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
+        for (auto& s : p.output->take())
+            EXPECT_DOUBLE_EQ (s.timeMs, start + 100.0);
+    }
+
+    // The sender's 32-bit counter wraps between the two sends: the sender
+    // reads stamps modulo 2^32, and so does the pacing.
+    {
+        constexpr double wrap = 4294967296.0;
+        TestProcessor p;
+        OnTestClock onTestClock (p);
+        testClockMs = wrap - 10.0;
+        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        EXPECT_DOUBLE_EQ (p.output->take().front().timeMs, wrap + 30.0);
+        testClockMs = 5.0;
+        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
+        for (auto& s : p.output->take())
+            EXPECT_DOUBLE_EQ (s.timeMs, 30.0);
+    }
 }
 
 //==============================================================================
