@@ -451,6 +451,21 @@ namespace
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
         int count = 0;
     };
+
+    // A help page stepped by hand (its timer stopped), shown on a parent of
+    // the editor's size.
+    struct ScanOnParent
+    {
+        ScanOnParent (MidiCntrState& state, int width, int height) : scan (&state)
+        {
+            parent.setSize (width, height);
+            scan.stopTimer();
+            parent.addAndMakeVisible (scan);
+        }
+
+        juce::Component parent;
+        MIDI_scan scan;
+    };
 }
 
 // The synth answers only on the second pair of each list: the scan walks the
@@ -500,11 +515,8 @@ TEST (HelpPage, WrongSynthGlobalsShowTheSettingsToCorrect)
     rig.emulator.setGlobal (8, 1);   // MIDI out set to thru
     rig.state().connectionCheckOpen = true;
 
-    juce::Component parent;
-    parent.setSize (1191, 700);
-    MIDI_scan scan (&rig.state());
-    scan.stopTimer();
-    parent.addAndMakeVisible (scan);
+    ScanOnParent shown (rig.state(), 1191, 700);
+    auto& scan = shown.scan;
     ChangeCounter closeAsked;
     scan.addChangeListener (&closeAsked);
 
@@ -549,11 +561,8 @@ TEST (HelpPage, SilenceEndsNotConnectedWithThePortsOfBefore)
         state.portNames.set (1, "Away Interface");
         state.openSavedPort (false);   // as at start
 
-        juce::Component parent;
-        parent.setSize (1012, 595);
-        MIDI_scan scan (&state);
-        scan.stopTimer();
-        parent.addAndMakeVisible (scan);
+        ScanOnParent shown (state, 1012, 595);
+        auto& scan = shown.scan;
 
         scan.advance (MIDI_scan::tickMs);
         if (anyDevices)
@@ -589,11 +598,8 @@ TEST (HelpPage, PortsHeldByAnotherProgramAreTriedOnceAndNamed)
     provider.busy = { "in-held", "out-held" };
     auto& state = rig.state();
 
-    juce::Component parent;
-    parent.setSize (1191, 700);
-    MIDI_scan scan (&state);
-    scan.stopTimer();
-    parent.addAndMakeVisible (scan);
+    ScanOnParent shown (state, 1191, 700);
+    auto& scan = shown.scan;
 
     // The first tick passes the held devices by and is already waiting on a
     // pair that opened.
