@@ -52,7 +52,8 @@ AppBar::AppBar (MidiCntrState* stateToKeep)
     statusLabel->backgroundColour = juce::Colour (barColour);
     statusLabel->setOpaque (true);
     addAndMakeVisible (*statusLabel);
-    statusLabel->setBounds (582, 2, 300, 15);
+    // To the bar's right end: off-line, it names the port that is in trouble.
+    statusLabel->setBounds (582, 2, 600, 15);
 
     setSize (1024, barHeight);
 }

@@ -180,9 +180,29 @@ public:
     bool writePortSettings();
 
     // Position, counted from 1, of the first available device with exactly this
-    // name; 0 when none has it or the name has 2 characters or fewer.
+    // name, else of the first whose name differs only by the numbering Windows
+    // and JUCE give repeated or re-plugged devices ("2- Name", "Name-2"); 0 when
+    // none matches or the name has 2 characters or fewer.
     int findInputIndex (const juce::String& name) const;
     int findOutputIndex (const juce::String& name) const;
+
+    // Why a chosen port is not open: its saved device is not listed, or the
+    // listed device would not open (on Windows a port is open to one program at
+    // a time, and the host itself often holds the synth's ports). Set at start,
+    // by every choice and by the help page's scan; message thread.
+    enum class PortTrouble { none, missing, busy };
+    struct PortStatus
+    {
+        PortTrouble trouble = PortTrouble::none;
+        juce::String name;
+    };
+    const PortStatus& getPortStatus (bool isInput) const noexcept { return portStatus[isInput ? 0 : 1]; }
+
+    // For the user: one sentence per port in trouble (empty when none is), and
+    // all of it in a few words for a status line.
+    static juce::String describePortTrouble (bool isInput, const PortStatus& status);
+    juce::StringArray describePortTrouble() const;
+    juce::String summarisePortTrouble() const;
 
     // The MIDI page's choice, counted from 1 (0: none). The output's NRPN send
     // memory starts afresh whenever the output changes.
@@ -191,6 +211,10 @@ public:
 
     // Opens the device at that position (from 0) of the refreshed list.
     bool openDevice (bool isInput, int index);
+
+    // Closes the open input or output and opens the device saved by name in
+    // portNames, as at start (none for "NONE" or a device not listed now).
+    void openSavedPort (bool isInput);
 
     //==============================================================================
     // Parameter tables.
@@ -271,8 +295,10 @@ private:
     void selectPort (bool isInput, int choice);
 
     // The device at a position counted from 1 of the refreshed list, opened;
-    // nothing for 0 (none). Needs the ports.
+    // nothing for 0 (none). Needs the ports. Notes a device that would not open.
     void openListedDevice (bool isInput, int position);
+    void setPortStatus (bool isInput, PortTrouble trouble, const juce::String& name);
+    std::array<PortStatus, 2> portStatus;   // input, output
 
     juce::Array<MidiCntrStateListener*> listeners;
     juce::Array<stateListener*> stateListeners;

@@ -9,6 +9,30 @@ namespace
     constexpr int settingsClockItem = 44;
     constexpr int settingsPortToHostItem = 47;
     constexpr int shortestMatchingName = 3;
+    constexpr const char* noPortName = "NONE";
+
+    // Windows numbers repeated and re-plugged devices: the system puts "2- " in
+    // front of the name, JUCE appends "-2" to a name listed twice. Either way
+    // it is the device saved under the plain name (or under another number).
+    juce::String withoutDeviceNumbering (const juce::String& name)
+    {
+        auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+        auto base = name;
+
+        int digits = 0;
+        while (digits < base.length() && isDigit (base[digits]))
+            ++digits;
+        if (digits > 0 && base.substring (digits).startsWith ("- "))
+            base = base.substring (digits + 2);
+
+        int end = base.length();
+        while (end > 0 && isDigit (base[end - 1]))
+            --end;
+        if (end < base.length() && end > 1 && base[end - 1] == '-')
+            base = base.substring (0, end - 1);
+
+        return base;
+    }
 
     int findDeviceIndex (MidiDeviceProvider& provider, bool isInput, const juce::String& name)
     {
@@ -18,6 +42,16 @@ namespace
         const auto available = provider.getAvailableDevices (isInput);
         for (int i = 0; i < available.size(); ++i)
             if (available.getReference (i).name == name)
+                return i + 1;
+
+        // "NONE" saves that no port was chosen: only a device of exactly that
+        // name takes it.
+        const auto base = withoutDeviceNumbering (name);
+        if (base.length() < shortestMatchingName || name == noPortName)
+            return 0;
+
+        for (int i = 0; i < available.size(); ++i)
+            if (withoutDeviceNumbering (available.getReference (i).name) == base)
                 return i + 1;
 
         return 0;
@@ -32,8 +66,8 @@ void MidiCntrState::openPorts()
 
     loadOrSavePortSettings (0);
 
-    openListedDevice (true, findInputIndex (portNames[0]));
-    openListedDevice (false, findOutputIndex (portNames[1]));
+    openSavedPort (true);
+    openSavedPort (false);
 
     sendClock = settings[settingsClockItem] == "1";
     thruPortToHost = settings[settingsPortToHostItem] == "1";
@@ -86,13 +120,87 @@ void MidiCntrState::selectPort (bool isInput, int choice)
     openListedDevice (isInput, choice);
 }
 
+void MidiCntrState::openSavedPort (bool isInput)
+{
+    if (ports == nullptr)
+        return;
+
+    ensurePortNames();
+    const auto name = portNames[isInput ? 0 : 1];
+    const int position = isInput ? findInputIndex (name) : findOutputIndex (name);
+
+    ports->closeOpenDevice (isInput);
+
+    // The name stays saved, so the device opens again once it is back.
+    if (position == 0 && name != noPortName)
+        setPortStatus (isInput, PortTrouble::missing, name);
+    else
+        openListedDevice (isInput, position);
+}
+
 void MidiCntrState::openListedDevice (bool isInput, int position)
 {
     if (position <= 0)
+    {
+        setPortStatus (isInput, PortTrouble::none, {});
         return;
+    }
 
     ports->updateDeviceList (isInput);
-    openDevice (isInput, position - 1);
+
+    const auto& list = isInput ? ports->inputDevices : ports->outputDevices;
+    const auto name = juce::isPositiveAndNotGreaterThan (position, list.size()) ? list[position - 1]->info.name : juce::String();
+    const bool opened = openDevice (isInput, position - 1);
+
+    setPortStatus (isInput, opened || name.isEmpty() ? PortTrouble::none : PortTrouble::busy, name);
+}
+
+void MidiCntrState::setPortStatus (bool isInput, PortTrouble trouble, const juce::String& name)
+{
+    auto& status = portStatus[isInput ? 0 : 1];
+    status.trouble = trouble;
+    status.name = trouble == PortTrouble::none ? juce::String() : name;
+}
+
+juce::String MidiCntrState::describePortTrouble (bool isInput, const PortStatus& status)
+{
+    const juce::String port = juce::String (isInput ? "MIDI In" : "MIDI Out") + " port \"" + status.name + "\"";
+
+    switch (status.trouble)
+    {
+        case PortTrouble::busy:    return port + " could not be opened: another program (often the host) may be using it.";
+        case PortTrouble::missing: return port + " chosen earlier is not connected.";
+        case PortTrouble::none:    break;
+    }
+
+    return {};
+}
+
+juce::StringArray MidiCntrState::describePortTrouble() const
+{
+    juce::StringArray lines;
+    for (bool isInput : { true, false })
+        if (getPortStatus (isInput).trouble != PortTrouble::none)
+            lines.add (describePortTrouble (isInput, getPortStatus (isInput)));
+    return lines;
+}
+
+juce::String MidiCntrState::summarisePortTrouble() const
+{
+    juce::StringArray parts;
+
+    for (bool isInput : { true, false })
+    {
+        const auto& status = getPortStatus (isInput);
+        const juce::String port = juce::String (isInput ? "In" : "Out") + " \"" + status.name + "\"";
+
+        if (status.trouble == PortTrouble::busy)
+            parts.add (port + " in use by another program (often the host)");
+        else if (status.trouble == PortTrouble::missing)
+            parts.add (port + " not found");
+    }
+
+    return parts.joinIntoString ("; ");
 }
 
 //==============================================================================

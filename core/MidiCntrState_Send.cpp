@@ -42,19 +42,26 @@ void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int del
     // queued before it leave on the synth: it must never overtake them (an
     // editor change at once after a delayed automation send would otherwise
     // land a lone controller 38 on some other parameter).
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = ports->nowMs();
     int delay = juce::jmax (0, delayMs);
 
-    if (now + delay < nrpnQueuedUntilMs)
-        delay = (int) std::ceil (nrpnQueuedUntilMs - now);
+    // The output's clock is a 32-bit millisecond counter that wraps every 49.7
+    // days, and the sender reads stamps modulo 2^32: so is the distance to the
+    // last NRPN queued.
+    constexpr double clockWrapMs = 4294967296.0;
+    const double queuedAhead = std::remainder (nrpnQueuedUntilMs - now, clockWrapMs);
+
+    if (delay < queuedAhead)
+        delay = (int) std::ceil (queuedAhead);
 
     if (delay < 1)
         ports->sendNow (buffer);
     else
         ports->sendDelayed (buffer, delay, rate > 0 ? rate : 1000.0);
 
-    // Read after the output took its own start time, so this is never earlier.
-    nrpnQueuedUntilMs = juce::Time::getMillisecondCounterHiRes() + delay;
+    // Read after the output took its own start time, on the same clock, so
+    // this is never earlier.
+    nrpnQueuedUntilMs = ports->nowMs() + delay;
 }
 
 void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double rate)

@@ -61,6 +61,11 @@ std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider()
     return std::make_unique<SystemProvider>();
 }
 
+double midiOutputClockMs() noexcept
+{
+    return (double) juce::Time::getMillisecondCounter();
+}
+
 //==============================================================================
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceProvider& p, juce::CriticalSection& engineLock)
     : provider (p), lock (engineLock)
@@ -322,14 +327,14 @@ void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
 {
     const juce::ScopedLock sl (lock);
     if (output != nullptr)
-        output->sendBlockOfMessages (buffer, juce::Time::getMillisecondCounterHiRes(), 1000.0);
+        output->sendBlockOfMessages (buffer, nowMs(), 1000.0);
 }
 
 void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate)
 {
     const juce::ScopedLock sl (lock);
     if (output != nullptr && sampleRate > 0)
-        output->sendBlockOfMessages (buffer, juce::Time::getMillisecondCounterHiRes() + delayMs, sampleRate);
+        output->sendBlockOfMessages (buffer, nowMs() + delayMs, sampleRate);
 }
 
 void MIDI_PORTS_Control::sendTimed (const juce::MidiMessage& message, int samplePosition, int delayMs, double sampleRate)
@@ -340,7 +345,7 @@ void MIDI_PORTS_Control::sendTimed (const juce::MidiMessage& message, int sample
 
     scratch.clear();
     scratch.addEvent (message, samplePosition);
-    output->sendBlockOfMessages (scratch, juce::Time::getMillisecondCounter() + (double) delayMs, sampleRate);
+    output->sendBlockOfMessages (scratch, nowMs() + delayMs, sampleRate);
 }
 
 void MIDI_PORTS_Control::sendOneMessage (const juce::MidiMessage& message)
@@ -351,7 +356,7 @@ void MIDI_PORTS_Control::sendOneMessage (const juce::MidiMessage& message)
 
     scratch.clear();
     scratch.addEvent (message, 0);
-    output->sendBlockOfMessages (scratch, juce::Time::getMillisecondCounterHiRes(), 1000.0);
+    output->sendBlockOfMessages (scratch, nowMs(), 1000.0);
 }
 
 void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)

@@ -43,6 +43,14 @@ public:
 // JUCE's real devices.
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider();
 
+// The clock of JUCE's output sender, in milliseconds: a queued message goes out
+// once juce::Time::getMillisecondCounter() reaches its time stamp, and one more
+// than 200 ms overdue is dropped. On Windows the high-resolution counter is
+// another clock (QueryPerformanceCounter against timeGetTime) with its own
+// origin, so a stamp taken from it would hold messages back, or drop them, by
+// the difference, and reorder them against stamps from this one.
+double midiOutputClockMs() noexcept;
+
 // One device of a device list: its name and identifier, and the input or
 // output opened on it (none while closed). Destroying an entry closes its
 // devices; an entry that leaves the list while its device is open is kept
@@ -88,6 +96,14 @@ public:
 
     // Status byte of a channel message: channels below 1 count as 1, above 16 as 16.
     static juce::uint8 statusByte (int kind, int channel) noexcept;
+
+    // Now, on the clock of the outputs' time stamps. Every stamp handed to an
+    // output, and every comparison made against those stamps, reads this.
+    double nowMs() const noexcept { return clock(); }
+
+    // midiOutputClockMs unless a test gives a clock of its own (set it before
+    // anything is sent).
+    double (*clock)() noexcept = &midiOutputClockMs;
 
     //==============================================================================
     // The device lists. Refreshing keeps every entry whose name and identifier

@@ -240,7 +240,7 @@ void MIDI_Setup::layoutPage (int width, int height)
     // setup, not setBounds: the grey buttons' inner button follows the new size.
     okButton->setup (690, 240, 74, 18, true);
     globalsButton->setup (690, 200, 74, 18, true);
-    statusLabel->setBounds (40, 30, 400, 14);
+    statusLabel->setBounds (40, 30, 749, 14);   // the panel's width: off-line, it names a port in trouble
     clockCheck->setBounds (60, 220, 300, 18);
     thruHostCheck->setBounds (390, 108, 300, 18);
     thruPortCheck->setBounds (390, 84, 300, 18);

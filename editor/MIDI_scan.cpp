@@ -146,8 +146,8 @@ void MIDI_scan::startPairScan()
         const auto inputs = scanOrder (provider.getAvailableDevices (true));
         const auto outputs = scanOrder (provider.getAvailableDevices (false));
 
-        for (int in : inputs)
-            for (int out : outputs)
+        for (int out : outputs)
+            for (int in : inputs)
                 pairs.emplace_back (in, out);
     }
 
@@ -165,33 +165,61 @@ void MIDI_scan::startPairScan()
 
 void MIDI_scan::tryNextPair()
 {
-    if (nextPair >= pairs.size())
+    while (nextPair < pairs.size())
     {
-        finishNotFound();
-        return;
+        const auto [in, out] = pairs[nextPair++];
+
+        if (failedInputs.count (in) > 0 || failedOutputs.count (out) > 0)
+            continue;
+
+        if (openPairUnderTest (in, out))
+        {
+            auto& ports = *midiState->ports;
+
+            // What the ports look like now, to notice a choice made elsewhere.
+            pairUnderTest = { ports.selectedInput, ports.selectedOutput };
+            pairUnderTestNames = { midiState->portNames[0], midiState->portNames[1] };
+            phase = Phase::tryingPair;
+            phaseElapsedMs = 0;
+            midiState->requestGlobals();
+            return;
+        }
     }
 
-    const auto [in, out] = pairs[nextPair++];
-    auto& ports = *midiState->ports;
+    finishNotFound();
+}
 
+bool MIDI_scan::openPairUnderTest (int in, int out)
+{
     portsChanged = true;
     midiState->scannedInput = in;
     midiState->scannedOutput = out;
 
+    // The output first: the pairs go output by output, so a busy one is found
+    // before any input is opened for it.
+    return openForPair (false, out) && openForPair (true, in);
+}
+
+bool MIDI_scan::openForPair (bool isInput, int position)
+{
+    auto& ports = *midiState->ports;
+    auto isOpen = [&] { return isInput ? ports.isInputOpen() : ports.isOutputOpen(); };
+
     // A device that stays in the next pair is left open.
-    if (ports.selectedInput != in || ! ports.isInputOpen())
-        midiState->selectInputPort (in + 1);
+    if ((isInput ? ports.selectedInput : ports.selectedOutput) != position || ! isOpen())
+    {
+        if (isInput)
+            midiState->selectInputPort (position + 1);
+        else
+            midiState->selectOutputPort (position + 1);
+    }
 
-    if (ports.selectedOutput != out || ! ports.isOutputOpen())
-        midiState->selectOutputPort (out + 1);
+    if (isOpen())
+        return true;
 
-    // What the ports look like now (a device that failed to open included),
-    // to notice a choice made elsewhere.
-    pairUnderTest = { ports.selectedInput, ports.selectedOutput };
-    pairUnderTestNames = { midiState->portNames[0], midiState->portNames[1] };
-    phase = Phase::tryingPair;
-    phaseElapsedMs = 0;
-    midiState->requestGlobals();
+    (isInput ? failedInputs : failedOutputs).insert (position);
+    (isInput ? busyInputNames : busyOutputNames).addIfNotAlreadyThere (midiState->getPortStatus (isInput).name);
+    return false;
 }
 
 bool MIDI_scan::pairUnderTestWasReplaced() const
@@ -226,7 +254,41 @@ void MIDI_scan::finishNotFound()
     phase = Phase::notFound;
     stopTimer();
     restoreOriginalPorts();
-    showNotConnected();
+    showNotConnected (notConnectedReasons());
+}
+
+juce::StringArray MIDI_scan::notConnectedReasons() const
+{
+    using Trouble = MidiCntrState::PortTrouble;
+    juce::StringArray sentences;
+
+    for (const bool isInput : { true, false })
+        for (const auto& name : isInput ? busyInputNames : busyOutputNames)
+            sentences.add (MidiCntrState::describePortTrouble (isInput, { Trouble::busy, name }));
+
+    // What the ports put back found: a saved device that is missing, or one
+    // that would not open (not named twice).
+    for (const bool isInput : { true, false })
+    {
+        const auto& status = midiState->getPortStatus (isInput);
+        if (status.trouble != Trouble::none)
+            sentences.addIfNotAlreadyThere (MidiCntrState::describePortTrouble (isInput, status));
+    }
+
+    if (busyInputNames.isEmpty() && busyOutputNames.isEmpty())
+        sentences.insert (0, "Check USB/MIDI cables.");
+
+    // One line each, a long sentence split after its colon.
+    juce::StringArray lines;
+    for (const auto& sentence : sentences)
+    {
+        const int colon = sentence.lastIndexOf (": ");
+        lines.add ("- " + (colon > 0 ? sentence.substring (0, colon + 1) : sentence));
+        if (colon > 0)
+            lines.add ("   " + sentence.substring (colon + 2));
+    }
+
+    return lines;
 }
 
 void MIDI_scan::stopScan()
@@ -248,13 +310,12 @@ void MIDI_scan::restoreOriginalPorts()
 
     portsChanged = false;
 
-    midiState->selectInputPort (midiState->findInputIndex (originalInputName));
-    midiState->selectOutputPort (midiState->findOutputIndex (originalOutputName));
-
     // A saved device that is absent now keeps its name, so it opens again
     // when it is back.
     midiState->portNames.set (0, originalInputName);
     midiState->portNames.set (1, originalOutputName);
+    midiState->openSavedPort (true);
+    midiState->openSavedPort (false);
 }
 
 //==============================================================================
@@ -275,12 +336,13 @@ juce::StringArray MIDI_scan::settingsToCorrect (const MidiCntrState& state)
     return lines;
 }
 
-void MIDI_scan::showNotConnected()
+void MIDI_scan::showNotConnected (const juce::StringArray& reasons)
 {
     notConnected = true;
     settingsList.clear();
+    notConnectedLines = reasons.isEmpty() ? juce::StringArray ("- Check USB/MIDI cables.") : reasons;
     panelWidth = panelWidthPixels;
-    panelHeight = notConnectedHeight;
+    panelHeight = notConnectedHeight + 20 * (notConnectedLines.size() - 1);
     hostSettingsLink->setVisible (true);
     placeInParent();
     repaint();
@@ -339,8 +401,10 @@ void MIDI_scan::paint (juce::Graphics& g)
         g.setFont (arialFont (17.0f, juce::Font::bold));
         g.drawSingleLineText ("NOT CONNECTED!", 10, 30);
         g.setFont (arialFont (15.0f));
-        g.drawSingleLineText ("- Check USB/MIDI cables.", 30, 55);
-        g.drawSingleLineText ("- Check Mopho global setting: SYSEX send/receive should be set to ON.", 30, 75);
+        for (int i = 0; i < notConnectedLines.size(); ++i)
+            g.drawSingleLineText (notConnectedLines[i], 30, 55 + 20 * i);
+        g.drawSingleLineText ("- Check Mopho global setting: SYSEX send/receive should be set to ON.",
+                              30, 55 + 20 * notConnectedLines.size());
         return;
     }
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class MidiCntrState;
@@ -19,13 +20,18 @@ class MidiCntrState;
 // 2. Without an answer it tries every input/output pair the device provider
 //    lists (devices named "Mopho" first): it opens the pair, requests the
 //    globals and waits; an answer is confirmed by a second request on the same
-//    pair before the pair is kept.
+//    pair before the pair is kept. The pairs go output by output, so each
+//    output is opened once per scan: on Windows a busy output costs JUCE's
+//    retries (4 x 100 ms) on the message thread at every open. A device that
+//    fails to open is not tried again in this scan; its pairs are skipped.
 // 3. The scan ends when a pair is confirmed: the port file is written, the
 //    synth counts as found (so the page does not open at later starts), and the
 //    page either shows the global settings that must be corrected (the
 //    WARNING variant) or, when none must, asks to be closed. When every pair
 //    stays silent (or no device exists) the ports in use before the scan are
-//    reopened and the page shows NOT CONNECTED with the "Host settings" link.
+//    reopened and the page shows NOT CONNECTED with the "Host settings" link,
+//    naming the ports that would not open (another program holds them) or the
+//    saved ports that are missing.
 // While it scans it has no size: it draws nothing and blocks no clicks.
 // Closing it (a click, or its deletion) stops the scan at once and puts back
 // the ports in use before it when no pair was confirmed. Ports chosen
@@ -69,8 +75,9 @@ public:
     static juce::StringArray settingsToCorrect (const MidiCntrState& state);
 
     // Shows one variant at its size, centred at the top of the parent: NOT
-    // CONNECTED (with the link) or WARNING with the given lines.
-    void showNotConnected();
+    // CONNECTED (with the link) or WARNING with the given lines. NOT CONNECTED
+    // gives reasons in place of the cable check when it knows them.
+    void showNotConnected (const juce::StringArray& reasons = {});
     void showSettingsWarning (const juce::StringArray& lines);
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -82,6 +89,7 @@ public:
     MidiCntrState* midiState = nullptr;
     bool notConnected = false;
     juce::StringArray settingsList;
+    juce::StringArray notConnectedLines;   // the lines between the title and the SysEx check
     int panelWidth = 0, panelHeight = 0;
     std::unique_ptr<juce::HyperlinkButton> hostSettingsLink;
 
@@ -95,6 +103,9 @@ private:
     void restoreOriginalPorts();
     void placeInParent();
     bool pairUnderTestWasReplaced() const;
+    bool openPairUnderTest (int in, int out);
+    bool openForPair (bool isInput, int position);   // false (and noted) when it would not open
+    juce::StringArray notConnectedReasons() const;
 
     Phase phase = Phase::waitingForCurrentPorts;
     int phaseElapsedMs = 0;
@@ -104,6 +115,8 @@ private:
     size_t nextPair = 0;
     std::pair<int, int> pairUnderTest { -1, -1 };
     std::pair<juce::String, juce::String> pairUnderTestNames;
+    std::set<int> failedInputs, failedOutputs;   // positions that would not open
+    juce::StringArray busyInputNames, busyOutputNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_scan)
 };

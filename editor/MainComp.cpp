@@ -350,8 +350,13 @@ void MainComp::handleModelEvent (ModelEvent event)
             break;
 
         case globalsRequested:
-            setStatusText (offlineText);
+        {
+            // Off-line because a port is missing or held by another program:
+            // say which, or the user is left checking cables.
+            const auto trouble = state.summarisePortTrouble();
+            setStatusText (trouble.isEmpty() ? offlineText : offlineText + ": " + trouble);
             break;
+        }
 
         case bankReceiveProgress:
             updateProgress (index, value);

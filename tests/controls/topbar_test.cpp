@@ -100,7 +100,7 @@ TEST (AppBar, LabelsAreFramedOpaqueAndEmpty)
     EXPECT_EQ (channel.justification, juce::Justification::centred);
 
     auto& status = *bar->statusLabel;
-    EXPECT_EQ (status.getBounds(), juce::Rectangle<int> (582, 2, 300, 15));
+    EXPECT_EQ (status.getBounds(), juce::Rectangle<int> (582, 2, 600, 15));
     EXPECT_TRUE (status.isVisible());
     EXPECT_TRUE (status.isOpaque());
     EXPECT_TRUE (status.text.isEmpty());

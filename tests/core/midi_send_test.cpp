@@ -2,6 +2,7 @@
 
 #include "support/TestProcessor.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -116,6 +117,69 @@ TEST (MidiSend, HostControllersGoOutOnTheChannel)
     EXPECT_EQ (sent (*p.output), (Strings { "B4 07 5A", "B4 63 48" }));
 }
 
+// The output's sender compares every time stamp with its own clock. A clock of
+// the test's own, far from every real one, makes any stamp or pacing taken
+// from another clock stand out.
+namespace
+{
+    std::atomic<double> testClockMs { 0.0 };
+    double testClock() noexcept { return testClockMs.load(); }
+
+    struct OnTestClock
+    {
+        explicit OnTestClock (TestProcessor& p)
+        {
+            testClockMs = 7.0e8;
+            p.state().ports->clock = &testClock;
+        }
+    };
+}
+
+TEST (MidiSend, EveryTimeStampIsOnTheOutputClock)
+{
+    const auto noteOn = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    juce::MidiBuffer block;
+    block.addEvent (noteOn, 0);
+    block.addEvent (noteOn, 480);
+
+    const juce::uint8 sysex[] { 0xf0, 0x01, 0x27, 0x0e, 0xf7 };
+
+    const struct { const char* name; std::function<void (MIDI_PORTS_Control&)> send; std::vector<double> expectedMs; } cases[] =
+    {
+        { "now",        [&] (MIDI_PORTS_Control& o) { o.sendNow (block); },                     { 0.0, 480.0 } },
+        { "delayed",    [&] (MIDI_PORTS_Control& o) { o.sendDelayed (block, 25, 48000.0); },    { 25.0, 35.0 } },
+        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn, 4410, 30, 44100.0); }, { 130.0 } },
+        { "controller", [] (MIDI_PORTS_Control& o) { o.sendController (1, 7, 90); },            { 0.0 } },
+        { "program",    [] (MIDI_PORTS_Control& o) { o.sendProgramChange (1, 5); },             { 0.0 } },
+        { "SysEx",      [&] (MIDI_PORTS_Control& o) { o.sendSysex (sysex, (int) sizeof (sysex)); }, { 0.0 } },
+    };
+
+    TestProcessor p;
+    OnTestClock onTestClock (p);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testClockMs = testClockMs + 1000.0;
+        c.send (*p.state().ports);
+
+        const auto out = p.output->take();
+        ASSERT_EQ (out.size(), c.expectedMs.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_DOUBLE_EQ (out[i].timeMs - testClockMs, c.expectedMs[i]) << i;
+    }
+
+    // The ports' own clock is the sender's: JUCE's millisecond counter.
+    TestProcessor real;
+    const double before = juce::Time::getMillisecondCounter();
+    real.state().ports->sendController (1, 7, 90);
+    const double after = juce::Time::getMillisecondCounter();
+    const auto out = real.output->take();
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_GE (out[0].timeMs, before);
+    EXPECT_LE (out[0].timeMs, after);
+}
+
 // The output sends by time stamp. Automation goes out after the latency delay,
 // editor changes at once: a send that relies on the NRPN selection of an
 // earlier one must not be stamped before it.
@@ -133,23 +197,46 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
     {
         SCOPED_TRACE (c.name);
         TestProcessor p;
-        const double before = juce::Time::getMillisecondCounterHiRes();
+        OnTestClock onTestClock (p);
+        const double start = testClockMs;
         p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        testClockMs = start + 10.0;
         c.next (p.state());
 
         const auto out = p.output->take();
         ASSERT_GE (out.size(), 5u);
-        EXPECT_GE (out.front().timeMs, before + 40.0);
+        EXPECT_DOUBLE_EQ (out.front().timeMs, start + 40.0);
         for (size_t i = 1; i < out.size(); ++i)
             EXPECT_GE (out[i].timeMs, out[i - 1].timeMs) << i;
     }
 
-    // With nothing queued later, an editor change goes out at once.
-    TestProcessor p;
-    p.state().sendParameterNrpn (20, 200, 0, 44100.0);
-    const double after = juce::Time::getMillisecondCounterHiRes();
-    for (auto& s : p.output->take())
-        EXPECT_LE (s.timeMs, after);
+    // Once the earlier send is due, an editor change goes out at once.
+    {
+        TestProcessor p;
+        OnTestClock onTestClock (p);
+        const double start = testClockMs;
+        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        p.output->take();
+        testClockMs = start + 100.0;
+        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
+        for (auto& s : p.output->take())
+            EXPECT_DOUBLE_EQ (s.timeMs, start + 100.0);
+    }
+
+    // The sender's 32-bit counter wraps between the two sends: the sender
+    // reads stamps modulo 2^32, and so does the pacing.
+    {
+        constexpr double wrap = 4294967296.0;
+        TestProcessor p;
+        OnTestClock onTestClock (p);
+        testClockMs = wrap - 10.0;
+        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        EXPECT_DOUBLE_EQ (p.output->take().front().timeMs, wrap + 30.0);
+        testClockMs = 5.0;
+        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
+        for (auto& s : p.output->take())
+            EXPECT_DOUBLE_EQ (s.timeMs, 30.0);
+    }
 }
 
 //==============================================================================
@@ -179,9 +266,9 @@ TEST (MidiSend, AutomationDelayBySampleRateAndLatencyMode)
         EXPECT_EQ (p.state().getMidiDelay(), c.expectedMs);
 
         p.presets().setEditByte (20, 0);
-        const double before = juce::Time::getMillisecondCounterHiRes();
+        const double before = p.state().ports->nowMs();
         p->setParameter (20, 1.0f);
-        const double after = juce::Time::getMillisecondCounterHiRes();
+        const double after = p.state().ports->nowMs();
 
         const auto out = p.output->take();
         ASSERT_EQ (out.size(), 4u);
@@ -201,13 +288,13 @@ TEST (MidiSend, HostThruLeavesAtItsPositionAfterTheDelay)
     host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     host.addEvent (juce::MidiMessage::noteOff (1, 60), 4410);
 
-    const double before = juce::Time::getMillisecondCounterHiRes();
+    const double before = p.state().ports->nowMs();
     p.state().exchangeHostMidi (host, 8820, 88200);
-    const double after = juce::Time::getMillisecondCounterHiRes();
+    const double after = p.state().ports->nowMs();
 
     const auto out = p.output->take();
     ASSERT_EQ (out.size(), 2u);
-    EXPECT_GE (out[0].timeMs, std::floor (before) + 30.0);
+    EXPECT_GE (out[0].timeMs, before + 30.0);
     EXPECT_LE (out[0].timeMs, after + 30.0);
     EXPECT_DOUBLE_EQ (out[1].timeMs - out[0].timeMs, 50.0);
 }

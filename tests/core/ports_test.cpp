@@ -189,6 +189,52 @@ TEST (Ports, ASavedDeviceThatIsMissingStaysClosedAndKeepsItsName)
     }
 }
 
+// A port that is not open says why, naming the device: on Windows a device
+// that is listed but will not open is most often held by another program.
+TEST (Ports, APortThatIsNotOpenSaysWhy)
+{
+    using Trouble = MidiCntrState::PortTrouble;
+
+    Rig rig ([] (MemoryDeviceProvider& p)
+    {
+        p.addInput ("Mopho In", "in");
+        p.addOutput ("Mopho Out", "held");
+        p.addOutput ("Other Out", "other");
+        p.failing.add ("held");
+    }, bytes ("Away In\x0fMopho Out\x10NONE\x11" "0\x12"));
+    auto& state = *rig.state;
+
+    EXPECT_EQ (state.getPortStatus (true).trouble, Trouble::missing);
+    EXPECT_EQ (state.getPortStatus (true).name, "Away In");
+    EXPECT_EQ (state.getPortStatus (false).trouble, Trouble::busy);
+    EXPECT_EQ (state.getPortStatus (false).name, "Mopho Out");
+    EXPECT_EQ (state.describePortTrouble(),
+               names ({ "MIDI In port \"Away In\" chosen earlier is not connected.",
+                        "MIDI Out port \"Mopho Out\" could not be opened: another program (often the host) may be using it." }));
+    EXPECT_EQ (state.summarisePortTrouble(),
+               "In \"Away In\" not found; Out \"Mopho Out\" in use by another program (often the host)");
+
+    // Each choice replaces what its port said.
+    const struct { bool input; int choice; Trouble trouble; const char* name; } choices[] =
+    {
+        { false, 2, Trouble::none, "" },
+        { false, 1, Trouble::busy, "Mopho Out" },
+        { false, 0, Trouble::none, "" },
+        { true,  1, Trouble::none, "" },
+    };
+
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE (testing::Message() << (c.input ? "input " : "output ") << c.choice);
+        c.input ? state.selectInputPort (c.choice) : state.selectOutputPort (c.choice);
+        EXPECT_EQ (state.getPortStatus (c.input).trouble, c.trouble);
+        EXPECT_EQ (state.getPortStatus (c.input).name, c.name);
+    }
+
+    EXPECT_TRUE (state.describePortTrouble().isEmpty());
+    EXPECT_TRUE (state.summarisePortTrouble().isEmpty());
+}
+
 TEST (Ports, FindingDevicesByName)
 {
     Rig rig ([] (MemoryDeviceProvider& p)
@@ -217,6 +263,52 @@ TEST (Ports, FindingDevicesByName)
         const int got = c.input ? rig.state->findInputIndex (c.name) : rig.state->findOutputIndex (c.name);
         EXPECT_EQ (got, c.expected) << (c.input ? "input " : "output ") << c.name;
     }
+}
+
+// Windows numbers repeated and re-plugged devices ("2- Name"), and JUCE a name
+// listed twice ("Name-2"): a saved port is found again under such a name, but
+// an exact name always comes first.
+TEST (Ports, RenumberedDevicesAreFoundAgain)
+{
+    Rig rig;
+
+    const struct { const char* saved; std::initializer_list<const char*> devices; int expected; } cases[] =
+    {
+        { "Mopho Keyboard",    { "Other", "2- Mopho Keyboard" },                  2 },
+        { "Mopho Keyboard",    { "Mopho Keyboard-2" },                            1 },
+        { "2- Mopho Keyboard", { "Mopho Keyboard" },                              1 },
+        { "3- Mopho Keyboard", { "USB Keys", "2- Mopho Keyboard" },               2 },
+        { "Mopho Keyboard-3",  { "2- Mopho Keyboard-2" },                         1 },
+        { "Mopho Keyboard",    { "Mopho Keyboard-2", "Mopho Keyboard" },          2 },   // exact first
+        { "Mopho Keyboard-2",  { "Mopho Keyboard", "Mopho Keyboard-2" },          2 },
+        { "Mopho Keyboard",    { "mopho keyboard-2" },                            0 },   // case counts
+        { "Mopho Keyboard",    { "Mopho Keyboard 2", "2-Mopho Keyboard" },        0 },   // not a numbering
+        { "Mopho Keyboard",    { "Mopho Keyboard II", "Mopho" },                  0 },
+        { "2- ab",             { "ab" },                                          0 },   // too short to match
+        { "NONE",              { "2- NONE", "NONE-2" },                           0 },   // no port chosen
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.saved);
+        rig.provider->outputs.clear();
+        for (auto* d : c.devices)
+            rig.provider->addOutput (d, juce::String ("id-") + d);
+
+        EXPECT_EQ (rig.state->findOutputIndex (c.saved), c.expected);
+    }
+
+    // At start the renumbered device opens, and the saved name stays as it
+    // was, so either numbering finds it next time.
+    Rig renumbered ([] (MemoryDeviceProvider& p)
+    {
+        p.addInput ("2- Mopho Keyboard", "in");
+        p.addOutput ("Mopho Keyboard-2", "out");
+    }, bytes ("Mopho Keyboard\x0fMopho Keyboard\x10NONE\x11" "0\x12"));
+    EXPECT_TRUE (renumbered.ports().isInputOpen());
+    EXPECT_TRUE (renumbered.ports().isOutputOpen());
+    EXPECT_EQ (renumbered.state->portNames[0], "Mopho Keyboard");
+    EXPECT_TRUE (renumbered.state->describePortTrouble().isEmpty());
 }
 
 TEST (Ports, TheFirstOfTwoSameNamedDevicesOpens)

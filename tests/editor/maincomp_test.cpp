@@ -179,6 +179,27 @@ TEST (Editor, KeepsTheDesignAspectRatioWithinItsLimits)
     EXPECT_EQ (NuvrelAudioProcessorEditor::sizeForWidth (1012), juce::Rectangle<int> (0, 0, 1012, 595));
 }
 
+// Off-line because a port would not open: the status says which, and who
+// may hold it.
+TEST (MainCompShell, OfflineStatusNamesAPortThatWouldNotOpen)
+{
+    Shell shell;
+    auto& provider = *shell.tp.provider;
+    provider.addOutput ("Mopho Keyboard", "held");
+    provider.failing.add ("held");
+
+    shell.state().selectOutputPort (1);
+    shell.state().requestGlobals();
+    shell.drain();
+    EXPECT_EQ (statusText (*shell.comp), "OFF-LINE: Out \"Mopho Keyboard\" in use by another program (often the host)");
+    EXPECT_TRUE (writeGalleryPng (paintToImage (*shell.comp).getClippedImage ({ 0, 0, 1191, 23 }), "top_bar_port_held.png"));
+
+    shell.state().selectOutputPort (0);
+    shell.state().requestGlobals();
+    shell.drain();
+    EXPECT_EQ (statusText (*shell.comp), "OFF-LINE");
+}
+
 //==============================================================================
 TEST (MainCompShell, ListensBeforeAskingForTheGlobalsAndShowsOfflineAtOnce)
 {

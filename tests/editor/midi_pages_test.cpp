@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -359,6 +360,10 @@ namespace
         // Every open is logged (the in-memory devices log themselves).
         std::unique_ptr<MidiInputPort> openInput (const juce::String& id, juce::MidiInputCallback* cb) override
         {
+            attempts.add (id);
+            if (busy.contains (id))
+                return nullptr;
+
             if (id != synthInput)
                 return std::make_unique<MemoryInput> (id, cb, log);
 
@@ -368,6 +373,10 @@ namespace
 
         std::unique_ptr<MidiOutputSink> openOutput (const juce::String& id) override
         {
+            attempts.add (id);
+            if (busy.contains (id))
+                return nullptr;
+
             if (id != synthOutput)
                 return std::make_unique<RecordingOutput> (id, log);
 
@@ -379,6 +388,10 @@ namespace
         juce::Array<juce::MidiDeviceInfo> inputs, outputs;
         juce::String synthInput, synthOutput;
         std::shared_ptr<MemoryPortLog> log = std::make_shared<MemoryPortLog>();
+
+        // Devices held by another program (their open fails), and every open
+        // tried, failed ones included.
+        juce::StringArray busy, attempts;
     };
 
     // A processor on a fresh settings folder whose synth sits behind the
@@ -447,6 +460,21 @@ namespace
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
         int count = 0;
     };
+
+    // A help page stepped by hand (its timer stopped), shown on a parent of
+    // the editor's size.
+    struct ScanOnParent
+    {
+        ScanOnParent (MidiCntrState& state, int width, int height) : scan (&state)
+        {
+            parent.setSize (width, height);
+            scan.stopTimer();
+            parent.addAndMakeVisible (scan);
+        }
+
+        juce::Component parent;
+        MIDI_scan scan;
+    };
 }
 
 // The synth answers only on the second pair of each list: the scan walks the
@@ -474,9 +502,9 @@ TEST (HelpPage, ScanFindsTheSynthKeepsThePairAndAsksToClose)
     EXPECT_EQ (state.ports->selectedInput, 1);
     EXPECT_EQ (state.ports->selectedOutput, 1);
 
-    // Every pair before it was tried once.
-    EXPECT_EQ (rig.provider->log->outputOpens,
-               juce::StringArray ({ "out-keys", "out-2", "out-keys", "out-2" }));
+    // Every pair before it was tried, output by output: each output opened once.
+    EXPECT_EQ (rig.provider->log->outputOpens, juce::StringArray ({ "out-keys", "out-2" }));
+    EXPECT_EQ (rig.provider->log->inputOpens, juce::StringArray ({ "in-keys", "in-2", "in-keys", "in-2" }));
 
     EXPECT_EQ (state.settings[1], "1");
     EXPECT_EQ (state.settings[2], "1");
@@ -496,11 +524,8 @@ TEST (HelpPage, WrongSynthGlobalsShowTheSettingsToCorrect)
     rig.emulator.setGlobal (8, 1);   // MIDI out set to thru
     rig.state().connectionCheckOpen = true;
 
-    juce::Component parent;
-    parent.setSize (1191, 700);
-    MIDI_scan scan (&rig.state());
-    scan.stopTimer();
-    parent.addAndMakeVisible (scan);
+    ScanOnParent shown (rig.state(), 1191, 700);
+    auto& scan = shown.scan;
     ChangeCounter closeAsked;
     scan.addChangeListener (&closeAsked);
 
@@ -543,12 +568,10 @@ TEST (HelpPage, SilenceEndsNotConnectedWithThePortsOfBefore)
         ScanRig rig (false, anyDevices);
         auto& state = rig.state();
         state.portNames.set (1, "Away Interface");
+        state.openSavedPort (false);   // as at start
 
-        juce::Component parent;
-        parent.setSize (1012, 595);
-        MIDI_scan scan (&state);
-        scan.stopTimer();
-        parent.addAndMakeVisible (scan);
+        ScanOnParent shown (state, 1012, 595);
+        auto& scan = shown.scan;
 
         scan.advance (MIDI_scan::tickMs);
         if (anyDevices)
@@ -561,13 +584,57 @@ TEST (HelpPage, SilenceEndsNotConnectedWithThePortsOfBefore)
         EXPECT_TRUE (scan.notConnected);
         EXPECT_TRUE (scan.hostSettingsLink->isVisible());
         EXPECT_GT (scan.getHeight(), 0);
-        EXPECT_EQ (rig.provider->log->outputOpens.size(), anyDevices ? 4 : 0);
+        EXPECT_EQ (rig.provider->log->outputOpens.size(), anyDevices ? 2 : 0);
+        EXPECT_EQ (scan.notConnectedLines, juce::StringArray ({ "- Check USB/MIDI cables.",
+                                                                "- MIDI Out port \"Away Interface\" chosen earlier is not connected." }));
 
         EXPECT_FALSE (state.ports->isInputOpen());
         EXPECT_FALSE (state.ports->isOutputOpen());
         EXPECT_EQ (state.portNames[0], "NONE");
         EXPECT_EQ (state.portNames[1], "Away Interface");
     }
+}
+
+// The host holds the synth's ports: each is tried once, the pairs holding it
+// are skipped without waiting, and the page names the ports and says another
+// program may be using them instead of sending the user to the cables.
+TEST (HelpPage, PortsHeldByAnotherProgramAreTriedOnceAndNamed)
+{
+    ScanRig rig (false);
+    auto& provider = *rig.provider;
+    provider.inputs.insert (0, { "Mopho Keyboard", "in-held" });
+    provider.outputs.insert (0, { "Mopho Keyboard", "out-held" });
+    provider.busy = { "in-held", "out-held" };
+    auto& state = rig.state();
+
+    ScanOnParent shown (state, 1191, 700);
+    auto& scan = shown.scan;
+
+    // The first tick passes the held devices by and is already waiting on a
+    // pair that opened.
+    scan.advance (MIDI_scan::tickMs);
+    ASSERT_EQ (scan.getPhase(), MIDI_scan::Phase::tryingPair);
+    EXPECT_TRUE (state.ports->isInputOpen());
+    EXPECT_TRUE (state.ports->isOutputOpen());
+
+    ASSERT_TRUE (rig.runToEnd (scan));
+    EXPECT_EQ (scan.getPhase(), MIDI_scan::Phase::notFound);
+    auto attemptsOn = [&] (const char* id)
+    {
+        return (int) std::count (provider.attempts.begin(), provider.attempts.end(), juce::String (id));
+    };
+    EXPECT_EQ (attemptsOn ("out-held"), 1);
+    EXPECT_EQ (attemptsOn ("in-held"), 1);
+    EXPECT_EQ (provider.log->outputOpens, juce::StringArray ({ "out-keys", "out-2" }));
+
+    EXPECT_TRUE (scan.notConnected);
+    EXPECT_EQ (scan.notConnectedLines,
+               juce::StringArray ({ "- MIDI In port \"Mopho Keyboard\" could not be opened:",
+                                    "   another program (often the host) may be using it.",
+                                    "- MIDI Out port \"Mopho Keyboard\" could not be opened:",
+                                    "   another program (often the host) may be using it." }));
+    EXPECT_EQ (scan.getHeight(), 95 + 3 * 20);   // one more line of 20 pixels for each
+    EXPECT_TRUE (writeGalleryPng (paintToImage (scan), "help_page_ports_held.png"));
 }
 
 // A click (or the page's deletion) in the middle of the scan stops it at once
@@ -810,6 +877,20 @@ TEST (Gallery, MidiPageAndHelpPage)
         Editor bare;
         bare.openMidiPage();
         EXPECT_TRUE (writeGalleryPng (paintToImage (*bare.comp), "midi_page_no_devices.png"));
+    }
+
+    {
+        Editor held ([] (MemoryDeviceProvider& p)
+        {
+            p.addOutput ("Mopho Keyboard", "out-held");
+            p.failing.add ("out-held");
+        });
+        auto& page = held.openMidiPage();
+        page.applyPortChoice (midiSetupOutputPort, 2);
+        dispatchQueuedMessages();
+        held.comp->handleUpdateNowIfNeeded();
+        EXPECT_TRUE (page.statusLabel->text.contains ("\"Mopho Keyboard\" in use by another program"));
+        EXPECT_TRUE (writeGalleryPng (paintToImage (*held.comp), "midi_page_port_held.png"));
     }
 
     for (const bool notConnected : { true, false })

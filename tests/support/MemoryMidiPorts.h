@@ -54,7 +54,7 @@ public:
     void sendMessageNow (const juce::MidiMessage& message) override
     {
         const juce::ScopedLock sl (lock);
-        sent.push_back ({ message, juce::Time::getMillisecondCounterHiRes() });
+        sent.push_back ({ message, midiOutputClockMs() });
         immediate.push_back (message);
         count();
     }
