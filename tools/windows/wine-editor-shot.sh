@@ -41,15 +41,8 @@ fi
 build_dir="$(cd "$build_dir" && pwd)"
 deps_dir="${TARSIVO_WIN_DEPS_DIR:-$build_dir/deps}"
 
-seconds_since() {
-    local ms=$(( ($(date +%s%N) - $1) / 1000000 ))
-    printf '%d.%d' $((ms / 1000)) $(((ms % 1000) / 100))
-}
-
-# "/a/b c" -> "Z:\a\b c": Wine maps the Unix root to drive Z:.
-to_windows_path() {
-    printf 'Z:%s' "${1//\//\\}"
-}
+# shellcheck source=tools/lib/wine.sh
+source "$repo/tools/lib/wine.sh"
 
 # shellcheck source=tools/lib/packages.sh
 source "$repo/tools/lib/packages.sh"
@@ -78,19 +71,7 @@ host_exe="$shot_dir/editor_window_shot_win_artefacts/Release/editor_window_shot_
 echo "wine-editor-shot: host ready in $(seconds_since "$start") s"
 
 # --- Wine prefix ----------------------------------------------------------------
-export WINEPREFIX="$shot_dir/wine-prefix"
-# Only error reports about exceptions; the rest of Wine's chatter (it has much
-# to say about the missing sound and vertical-blank support) hides the host's.
-export WINEDEBUG="-all,err+seh"
-# No Mono/Gecko install prompts, no desktop menu entries, no ALSA driver.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winealsa.drv=d"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    start=$(date +%s%N)
-    wineboot --init >/dev/null 2>&1
-    timeout 60 wineserver -w
-    echo "wine-editor-shot: created Wine prefix $WINEPREFIX in $(seconds_since "$start") s"
-fi
+wine_use_prefix "$shot_dir/wine-prefix" wine-editor-shot
 # The plug-in keeps its settings, the last editor size among them, in the
 # roaming application-data folder.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Ormvale
