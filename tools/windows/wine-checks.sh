@@ -12,28 +12,20 @@
 #   the main MinGW build in BUILD_DIR, default build-win): the always-on-top
 #   library window and the system's file dialog opened from it.
 #
-# The dialog needs real windows, so the run goes under xvfb-run with openbox
-# as window manager. It uses the smoke test's Wine prefix, BUILD_DIR/wine-prefix.
-# A program fails the run when it exits non-zero, when Wine reports an
-# unhandled exception, or when the run takes longer than TARSIVO_WINE_TIMEOUT
-# seconds (default 120).
+# Each program prints "NAME: PASS|FAIL: ..." lines and last "NAME: all checks
+# passed". It fails the run when it exits non-zero, when Wine reports an
+# unhandled exception, when it never prints that last line, or when it takes
+# longer than TARSIVO_WINE_TIMEOUT seconds (default 120). The runs use the
+# smoke test's Wine prefix, BUILD_DIR/wine-prefix.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
-build_dir="$repo/build-win"
-if [ "${1:-}" = "-b" ]; then
-    [ $# -ge 2 ] || { echo "usage: $0 [-b BUILD_DIR]" >&2; exit 2; }
-    build_dir="$2"
-    shift 2
-fi
-[ $# -eq 0 ] || { echo "usage: $0 [-b BUILD_DIR]" >&2; exit 2; }
-[ -d "$build_dir" ] || { echo "wine-checks: no build folder $build_dir" >&2; exit 2; }
-build_dir="$(cd "$build_dir" && pwd)"
-
 # shellcheck source=tools/lib/wine.sh
 source "$repo/tools/lib/wine.sh"
+wine_build_dir_arg wine-checks "$@"
+
 # shellcheck source=tools/lib/packages.sh
 source "$repo/tools/lib/packages.sh"
 install_packages wine wine64 xvfb xauth openbox g++-mingw-w64-x86-64-posix cmake ninja-build juce-modules-source
@@ -47,58 +39,35 @@ mkdir -p "$work"
     && cmake --build "$work" --parallel "${JOBS:-4}"
 } >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "wine-checks: FAIL: file_replace_check did not build" >&2; exit 1; }
 
-programs=(
-    "$work/file_replace_check_artefacts/Release/file_replace_check.exe"
-    "$build_dir/dialog_stacking_check.exe"
+declare -A programs=(
+    [file-replace]="$work/file_replace_check_artefacts/Release/file_replace_check.exe"
+    [dialog-stacking]="$build_dir/dialog_stacking_check.exe"
 )
 for exe in "${programs[@]}"; do
-    [ -f "$exe" ] || { echo "wine-checks: FAIL: no $exe (build the main project's targets first)" >&2; exit 1; }
+    [ -f "$exe" ] || { echo "wine-checks: FAIL: no $exe (build the main project first)" >&2; exit 1; }
 done
 
-# --- the run ------------------------------------------------------------------
+# --- the runs -----------------------------------------------------------------
 wine_use_prefix "$build_dir/wine-prefix" wine-checks
 
-timeout_s="${TARSIVO_WINE_TIMEOUT:-120}"
-log="$build_dir/wine-checks.log"
-start=$(date +%s%N)
-set +e
-# Every program runs even when one fails; the wineserver is waited for inside
-# the display's lifetime, so the Wine session ends before its X server goes.
-# shellcheck disable=SC2016 # the inner script expands its own arguments
-timeout --kill-after=10 "$timeout_s" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    sleep 1
-    status=0
-    for exe in "$@"; do
-        wine "$exe" || status=1
-    done
-    timeout 60 wineserver -w || true
-    kill "$wm" 2>/dev/null || true
-    exit "$status"
-' checks "${programs[@]}" >"$log" 2>&1
-rc=$?
-set -e
-# The programs write Windows line ends.
-tr -d '\r' <"$log" | grep -E '^(file-replace|dialog-stacking):' || true
-
 failures=0
-fail() {
-    echo "wine-checks: FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-    fail "the run did not finish within $timeout_s s"
-elif [ "$rc" -ne 0 ]; then
-    fail "a program failed (log: $log)"
-fi
-if grep -qE 'Unhandled|err:seh' "$log"; then
-    fail "Wine reported an unhandled exception (log: $log)"
-fi
 for name in file-replace dialog-stacking; do
-    grep -q "^$name: all checks passed" <(tr -d '\r' <"$log") || fail "$name did not finish its checks"
+    log="$build_dir/wine-checks-$name.log"
+    start=$(date +%s%N)
+    rc=0
+    wine_on_display "$log" "${programs[$name]}" || rc=$?
+    # The programs write Windows line ends; Wine's own messages go too.
+    tr -d '\r' <"$log" | grep -E "^$name:" || true
+
+    problems="$(wine_run_problems "$rc" "$log")"
+    tr -d '\r' <"$log" | grep -q "^$name: all checks passed" || problems+=$'\n'"did not finish its checks"
+    while IFS= read -r problem; do
+        [ -n "$problem" ] || continue
+        echo "wine-checks: FAIL: $name: $problem (log: $log)" >&2
+        failures=$((failures + 1))
+    done <<<"$problems"
+    echo "wine-checks: $name took $(seconds_since "$start") s"
 done
 
-echo "wine-checks: run took $(seconds_since "$start") s"
 [ "$failures" -eq 0 ] || exit 1
 echo "wine-checks: all passed"

@@ -141,14 +141,9 @@ for i in "${!dlls[@]}"; do
     # The host writes Windows line ends.
     tr -d '\r' <"$log"
 
-    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-        fail "${formats[$i]}: host did not finish within $timeout_s s"
-    elif [ "$rc" -ne 0 ]; then
-        fail "${formats[$i]}: host exited with code $rc"
-    fi
-    if grep -qE 'Unhandled|err:seh' "$log"; then
-        fail "${formats[$i]}: Wine reported an unhandled exception"
-    fi
+    while IFS= read -r problem; do
+        fail "${formats[$i]}: $problem"
+    done < <(wine_run_problems "$rc" "$log")
     echo "wine-smoke: ${formats[$i]} run took $elapsed s"
 done
 # Let this prefix's wineserver finish, so nothing is left running.

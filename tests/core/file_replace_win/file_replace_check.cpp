@@ -5,8 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include "core/SettingsFiles.h"
+#include "support/CheckLines.h"
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -18,14 +18,7 @@
 
 namespace
 {
-    int failures = 0;
-
-    void check (bool ok, const juce::String& what)
-    {
-        std::printf ("file-replace: %s: %s\n", ok ? "PASS" : "FAIL", what.toRawUTF8());
-        if (! ok)
-            ++failures;
-    }
+    CheckLines lines ("file-replace");
 
     bool write (const juce::File& file, const char* text)
     {
@@ -93,25 +86,35 @@ int main()
 {
     {
         Case c ("missing");
-        check (write (c.target, "new") && contentOf (c.target) == "new" && c.onlyTheTargetRemains(),
-               "a missing target is created");
+        lines.check (write (c.target, "new") && contentOf (c.target) == "new" && c.onlyTheTargetRemains(),
+                     "a missing target is created");
     }
 
     {
         Case c ("plain");
         write (c.target, "old");
-        check (write (c.target, "new") && contentOf (c.target) == "new" && c.onlyTheTargetRemains(),
-               "an existing target is replaced");
+        lines.check (write (c.target, "new") && contentOf (c.target) == "new" && c.onlyTheTargetRemains(),
+                     "an existing target is replaced");
     }
 
+    // A reader holding the target open: one that does not share delete (an
+    // editor, a backup program, another instance) blocks the rename; whether
+    // one that does blocks it depends on the Windows version. Either way the
+    // target is whole afterwards and holds what the result says.
+    const struct { DWORD share; const char* name; } readers[] =
     {
-        // A reader that does not share delete (an editor, a backup or virus
-        // scanner, another instance reading the file) blocks the rename.
-        Case c ("held-open");
+        { FILE_SHARE_READ,                     "held open" },
+        { FILE_SHARE_READ | FILE_SHARE_DELETE, "held open sharing delete" },
+    };
+
+    for (const auto& r : readers)
+    {
+        const juce::String name (r.name);
+        Case c (name.replaceCharacter (' ', '-').toRawUTF8());
         write (c.target, "old");
         HANDLE reader = CreateFileW (c.target.getFullPathName().toWideCharPointer(), GENERIC_READ,
-                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        check (reader != INVALID_HANDLE_VALUE, "the reader holds the target open");
+                                     r.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        lines.check (reader != INVALID_HANDLE_VALUE, name + ": the reader opened the target");
 
         bool written = false;
         const auto ms = millisecondsOf ([&] { written = write (c.target, "new"); });
@@ -122,13 +125,14 @@ int main()
         CloseHandle (reader);
 
         const auto after = contentOf (c.target);
-        check (juce::String (buffer, (size_t) got) == "old", "the reader still reads the old content");
-        check (after == (written ? "new" : "old"),
-               "held open: written " + juce::String (written ? "true" : "false") + ", the target holds \"" + after + "\"");
-        check (c.onlyTheTargetRemains(), "held open: nothing else is left in the folder (" + namesIn (c.folder) + ")");
-        std::printf ("file-replace: held open: the write returned after %.0f ms\n", ms);
+        lines.check (juce::String (buffer, (size_t) got) == "old", name + ": the reader still reads the old content");
+        lines.check (after == (written ? "new" : "old"),
+                     name + ": written " + (written ? "true" : "false") + ", the target holds \"" + after + "\"");
+        lines.check (c.onlyTheTargetRemains(), name + ": nothing else is left in the folder (" + namesIn (c.folder) + ")");
+        lines.note (name + ": the write returned after " + juce::String (juce::roundToInt (ms)) + " ms");
 
-        check (write (c.target, "again") && contentOf (c.target) == "again", "once the reader is gone the write succeeds");
+        lines.check (write (c.target, "again") && contentOf (c.target) == "again",
+                     name + ": once the reader is gone the write succeeds");
     }
 
     {
@@ -141,14 +145,13 @@ int main()
         const auto ms = millisecondsOf ([&] { written = write (c.target, "new"); });
         const auto attributes = GetFileAttributesW (c.target.getFullPathName().toWideCharPointer());
 
-        check (! written, "a read-only target is reported as not written");
-        check (contentOf (c.target) == "old", "the read-only target keeps its content");
-        check (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0,
-               "the target stays read-only");
-        check (c.onlyTheTargetRemains(), "read-only: nothing else is left in the folder (" + namesIn (c.folder) + ")");
-        std::printf ("file-replace: read-only: the write returned after %.0f ms\n", ms);
+        lines.check (! written, "a read-only target is reported as not written");
+        lines.check (contentOf (c.target) == "old", "the read-only target keeps its content");
+        lines.check (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0,
+                     "the target stays read-only");
+        lines.check (c.onlyTheTargetRemains(), "read-only: nothing else is left in the folder (" + namesIn (c.folder) + ")");
+        lines.note ("read-only: the write returned after " + juce::String (juce::roundToInt (ms)) + " ms");
     }
 
-    std::printf ("file-replace: %s\n", failures == 0 ? "all checks passed" : "FAILED");
-    return failures == 0 ? 0 : 1;
+    return lines.finish();
 }
