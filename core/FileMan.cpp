@@ -36,6 +36,42 @@ namespace
 
     constexpr int smallestFileRead = 10;
     constexpr int shortestKeptExtension = 3;
+
+    // Windows shows the system's file dialogs without an owner window (JUCE
+    // opens them from another thread), and such a window stays below every
+    // always-on-top window: the dialog of the library window would open behind
+    // it while JUCE refuses every click in the plug-in, which then looks
+    // frozen. So that window is not always-on-top while a dialog is open. The
+    // pauses are counted on the window, since a new dialog may open before
+    // the one it replaces has let go.
+    const juce::Identifier onTopPausesProperty ("fileDialogOnTopPauses");
+    const juce::Identifier wasOnTopProperty ("fileDialogWasOnTop");
+
+    void pauseAlwaysOnTop (juce::Component& window)
+    {
+        auto& properties = window.getProperties();
+        const int pauses = properties.getWithDefault (onTopPausesProperty, 0);
+
+        if (pauses == 0)
+        {
+            properties.set (wasOnTopProperty, window.isAlwaysOnTop());
+            window.setAlwaysOnTop (false);
+        }
+
+        properties.set (onTopPausesProperty, pauses + 1);
+    }
+
+    void resumeAlwaysOnTop (juce::Component& window)
+    {
+        auto& properties = window.getProperties();
+        const int pauses = properties.getWithDefault (onTopPausesProperty, 0);
+        if (pauses <= 0)
+            return;
+
+        properties.set (onTopPausesProperty, pauses - 1);
+        if (pauses == 1 && (bool) properties.getWithDefault (wasOnTopProperty, false))
+            window.setAlwaysOnTop (true);
+    }
 }
 
 //==============================================================================
@@ -45,6 +81,22 @@ FileMan::~FileMan()
 {
     // Destroying the chooser closes its dialog without calling back.
     chooser.reset();
+
+    // This FileMan may belong to a page of the very window that is being
+    // deleted: the window is lifted again on the next message, if it is still there.
+    if (loweredWindow != nullptr)
+        juce::MessageManager::callAsync ([window = loweredWindow]
+        {
+            if (auto* w = window.getComponent())
+                resumeAlwaysOnTop (*w);
+        });
+}
+
+void FileMan::endOnTopPause()
+{
+    if (auto* window = loweredWindow.getComponent())
+        resumeAlwaysOnTop (*window);
+    loweredWindow = nullptr;
 }
 
 void FileMan::setMode (int kind)
@@ -101,6 +153,14 @@ void FileMan::chooseFile (int kind, juce::Component* owner,
                                 | juce::FileBrowserComponent::warnAboutOverwriting)
                            : (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 
+    // The new dialog's pause begins before the previous one's ends, so the
+    // window does not flick back on top in between.
+    auto* window = owner != nullptr ? owner->getTopLevelComponent() : nullptr;
+    if (window != nullptr)
+        pauseAlwaysOnTop (*window);
+    endOnTopPause();
+    loweredWindow = window;
+
     const int launch = ++launches;
     const bool hasOwner = owner != nullptr;
     juce::Component::SafePointer<juce::Component> safeOwner (owner);
@@ -109,7 +169,12 @@ void FileMan::chooseFile (int kind, juce::Component* owner,
     chooser->launchAsync (flags, [self, launch, hasOwner, safeOwner, save, kindWildcards = wildcards,
                                   onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
     {
-        if (self == nullptr || self->launches != launch || (hasOwner && safeOwner == nullptr))
+        if (self == nullptr || self->launches != launch)
+            return;
+
+        self->endOnTopPause();
+
+        if (hasOwner && safeOwner == nullptr)
             return;
 
         auto file = fc.getResult();

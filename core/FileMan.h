@@ -66,7 +66,9 @@ public:
     // file, for a save dialog after the extension rule, or File() when the
     // dialog was cancelled. It is never called once the owner component is
     // gone, nor once this FileMan is gone or has shown another dialog
-    // (destroying the FileMan closes its dialog).
+    // (destroying the FileMan closes its dialog). An always-on-top window
+    // holding the owner (the library window) is not always-on-top while the
+    // dialog is open.
     void chooseFile (int kind, juce::Component* owner,
                      std::function<void (const juce::File&)> onChosen,
                      const juce::String& defaultName = {});
@@ -110,8 +112,11 @@ public:
     bool useNativeDialog = true;
 
 private:
+    void endOnTopPause();
+
     std::unique_ptr<juce::FileChooser> chooser;
     int launches = 0;
+    juce::Component::SafePointer<juce::Component> loweredWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FileMan)
     JUCE_DECLARE_NON_COPYABLE (FileMan)

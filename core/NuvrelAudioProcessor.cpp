@@ -1,6 +1,8 @@
 #include "NuvrelAudioProcessor.h"
 #include "editor/NuvrelAudioProcessorEditor.h"
 
+#include <limits>
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
@@ -46,11 +48,13 @@ NuvrelAudioProcessor::NuvrelAudioProcessor (std::unique_ptr<MidiDeviceProvider> 
     clockOut.ensureSize (clockBufferBytes);
     pendingGestures.ensureStorageAllocated (256);
 
-    // No primary display (a headless machine) counts as a wide one.
+    // No primary display (a headless machine) counts as a large one.
+    constexpr int unlimited = std::numeric_limits<int>::max();
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const bool wide = display == nullptr || display->userArea.getWidth() >= 1191;
-    lastUIWidth = wide ? 1191 : 1012;
-    lastUIHeight = wide ? 700 : 595;
+    const auto area = display != nullptr ? display->userArea : juce::Rectangle<int> (unlimited, unlimited);
+    const auto size = editorSizeForUserArea (area.getWidth(), area.getHeight());
+    lastUIWidth = size.getWidth();
+    lastUIHeight = size.getHeight();
 
     positionInfo.resetToDefault();
     setLatencySamples (0);
@@ -79,6 +83,21 @@ NuvrelAudioProcessor::~NuvrelAudioProcessor()
         midiState.programBank = nullptr;
     }
     programBank.reset();
+}
+
+juce::Rectangle<int> NuvrelAudioProcessor::editorSizeForUserArea (int usableWidth, int usableHeight) noexcept
+{
+    const juce::Rectangle<int> large (1191, 700), small (1012, 595);
+
+    // Room for the host's window around the editor: its side borders, and
+    // above and below it the title bar, the plug-in window's own tool bar
+    // (up to about 50 pixels in common hosts) and the bottom border. Without
+    // it a 700-pixel editor loses its keyboard strip below the screen's edge.
+    constexpr int frameWidth = 16, frameHeight = 100;
+
+    const bool largeFits = usableWidth >= large.getWidth() + frameWidth
+                        && usableHeight >= large.getHeight() + frameHeight;
+    return largeFits ? large : small;
 }
 
 bool NuvrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

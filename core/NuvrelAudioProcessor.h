@@ -78,6 +78,10 @@ public:
     // A program chunk of the given 256 bytes (the library's program export).
     void makeProgramChunk (const juce::Array<juce::uint8>& program, juce::MemoryBlock& destData) const;
 
+    // The size a new editor opens at on a display with this usable area (the
+    // screen without task bars, in the display's logical pixels).
+    static juce::Rectangle<int> editorSizeForUserArea (int usableWidth, int usableHeight) noexcept;
+
     int getHostValue (int index) const noexcept;
     bool isVst2() const noexcept { return midiState.isVst2; }
     Bank_Program& getProgramBank() noexcept { return *programBank; }

@@ -4,6 +4,14 @@
 #include <string>
 #include <string_view>
 
+#if JUCE_WINDOWS
+ #define WIN32_LEAN_AND_MEAN
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 namespace
 {
     juce::File& folderOverride()
@@ -195,23 +203,83 @@ juce::String readSettingsText (const juce::File& file)
     return text.length() < 6 ? juce::String() : text;
 }
 
+namespace
+{
+    bool writeWholeFile (const juce::File& file, const void* data, size_t size)
+    {
+        juce::FileOutputStream out (file, 16384);
+        if (! out.openedOk() || ! out.write (data, size))
+            return false;
+        out.flush();
+        return ! out.getStatus().failed();
+    }
+
+   #if JUCE_WINDOWS
+    // Windows' ReplaceFile without a backup, which JUCE's TemporaryFile uses,
+    // can leave the old file deleted when it fails half way, and JUCE retries
+    // it for half a second. One rename over the target (MoveFileEx) either
+    // happens or leaves both files as they were.
+    bool replaceOnWindows (const juce::File& temp, const juce::File& target)
+    {
+        const auto* from = temp.getFullPathName().toWideCharPointer();
+        const auto* to = target.getFullPathName().toWideCharPointer();
+
+        // A few short tries outlast a scanner or indexer that opened the file
+        // for a moment, and keep the message thread waiting only briefly.
+        constexpr int attempts = 3;
+        constexpr int pauseMs = 20;
+
+        for (int i = 0; i < attempts; ++i)
+        {
+            if (MoveFileExW (from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return true;
+
+            const auto error = GetLastError();
+            if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+                break;
+
+            if (i + 1 < attempts)
+                Sleep (pauseMs);
+        }
+
+        DeleteFileW (from);
+        return false;
+    }
+
+    bool isReadOnlyOnWindows (const juce::File& file)
+    {
+        const auto attributes = GetFileAttributesW (file.getFullPathName().toWideCharPointer());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    }
+   #endif
+}
+
 bool writeFileAtomically (const juce::File& file, const void* data, size_t size)
 {
     if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temp (file);
+   #if JUCE_WINDOWS
+    // The user's read-only flag protects the file from us as well. (A rename
+    // over it succeeds under Wine, so it is not left to MoveFileEx to refuse.)
+    if (isReadOnlyOnWindows (file))
+        return false;
 
+    const auto temp = file.getSiblingFile (file.getFileNameWithoutExtension() + "_temp"
+                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                           + file.getFileExtension()).getNonexistentSibling();
+    if (! writeWholeFile (temp, data, size))
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! out.write (data, size))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+        DeleteFileW (temp.getFullPathName().toWideCharPointer());
+        return false;
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    return replaceOnWindows (temp, file);
+   #else
+    // Linux and macOS: rename() over the target is atomic.
+    juce::TemporaryFile temp (file);
+    return writeWholeFile (temp.getFile(), data, size) && temp.overwriteTargetFileWithTemporary();
+   #endif
 }
 
 bool writeSettingsText (const juce::File& file, const juce::String& text)

@@ -15,7 +15,7 @@ install_packages \
 BUILD_DIR="${TARSIVO_WIN_BUILD_DIR:-build-win}"
 DEPS_DIR="$PWD/$BUILD_DIR/deps"
 TOOLCHAIN="$PWD/cmake/toolchains/mingw-w64-x86_64.cmake"
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"
 
 JOBS="$JOBS" bash tools/windows/build-deps.sh "$DEPS_DIR"
 
@@ -41,3 +41,7 @@ echo "Windows deliverables: $vst3 and $vst2"
 # The editor window from the Windows VST3 module, opened under Wine on a
 # virtual display and written as PNGs to $BUILD_DIR/screenshots/editor-win-*.png.
 TARSIVO_WIN_DEPS_DIR="$DEPS_DIR" JOBS="$JOBS" bash tools/windows/wine-editor-shot.sh -b "$BUILD_DIR"
+
+# Replacing a file and stacking a file dialog over the always-on-top library
+# window, as Windows does them, checked under Wine.
+JOBS="$JOBS" bash tools/windows/wine-checks.sh -b "$BUILD_DIR"

@@ -330,3 +330,77 @@ TEST (FileDialog, NoCallbackOnceTheOwnerIsGone)
         pumpUntil ([] { return openDialog() == nullptr; });
     }
 }
+
+// System file dialogs open without an owner window on Windows, below every
+// always-on-top window: the library window steps back while its dialog is open
+// and comes forward again however the dialog ends.
+TEST (FileDialog, AnAlwaysOnTopWindowIsNotOnTopWhileItsDialogIsOpen)
+{
+    TempSettingsFolder temp;
+
+    enum class End { chosen, cancelled, replacedThenCancelled, fileManGone, windowGone, notOnTopWindow };
+
+    for (const auto end : { End::chosen, End::cancelled, End::replacedThenCancelled,
+                            End::fileManGone, End::windowGone, End::notOnTopWindow })
+    {
+        SCOPED_TRACE ((int) end);
+        const bool onTop = end != End::notOnTopWindow;
+
+        // The window and a page in it that opens the dialog, as the library window's pages do.
+        auto window = std::make_unique<juce::Component>();
+        window->setAlwaysOnTop (onTop);
+        juce::Component page;
+        page.setBounds (0, 0, 1000, 528);
+        window->addAndMakeVisible (page);
+
+        auto files = std::make_unique<FileMan>();
+        files->useNativeDialog = false;
+        int calls = 0;
+        juce::File chosen;
+        const auto choose = [&] (int kind)
+        {
+            files->chooseFile (kind, &page, [&] (const juce::File& f) { ++calls; chosen = f; }, "bank");
+            ASSERT_TRUE (pumpUntil ([] { return openDialog() != nullptr; }));
+            EXPECT_FALSE (window->isAlwaysOnTop());
+        };
+
+        choose (fileSavePresetBank);
+
+        if (end == End::replacedThenCancelled)
+        {
+            // A second dialog before the first has let go: still stepped back.
+            choose (fileLoadPresetBank);
+            pumpFor (50);
+            EXPECT_FALSE (window->isAlwaysOnTop());
+        }
+
+        if (end == End::fileManGone)
+        {
+            files.reset();
+            pumpFor (50);
+        }
+        else if (end == End::windowGone)
+        {
+            // The editor closes: the window goes, then the page's FileMan.
+            window.reset();
+            files.reset();
+            pumpFor (50);
+        }
+        else
+        {
+            auto* dialog = openDialog();
+            ASSERT_NE (dialog, nullptr);
+            dialog->exitModalState (end == End::chosen ? 1 : 0);
+            ASSERT_TRUE (pumpUntil ([&] { return calls > 0; }));
+            EXPECT_EQ (chosen == temp.folder.getChildFile ("bank.fxb"), end == End::chosen);
+        }
+
+        if (window != nullptr)
+        {
+            EXPECT_EQ (window->isAlwaysOnTop(), onTop);
+        }
+        EXPECT_EQ (calls, end == End::fileManGone || end == End::windowGone ? 0 : 1);
+        files.reset();
+        pumpUntil ([] { return openDialog() == nullptr; }, 2000);
+    }
+}

@@ -44,6 +44,32 @@ TEST (Processor, IdentityAndCounts)
     EXPECT_EQ (vst3->lastUIHeight.load(), 700);
 }
 
+TEST (Processor, EditorSizeFitsTheUsableArea)
+{
+    const juce::Rectangle<int> large (1191, 700), small (1012, 595);
+
+    // Usable areas as Windows reports them: the screen in logical pixels
+    // without the task bar (40 pixels at 100 %).
+    const struct { int width, height; juce::Rectangle<int> expected; const char* screen; } cases[] =
+    {
+        { 1920, 1040, large, "1920 x 1080 at 100 %" },
+        { 1536,  824, large, "1920 x 1080 at 125 %" },
+        { 1280,  680, small, "1920 x 1080 at 150 %" },
+        { 1366,  728, small, "1366 x 768 at 100 %" },
+        { 1600,  860, large, "1600 x 900 at 100 %" },
+        { 1280,  984, large, "1280 x 1024 at 100 %" },
+        { 1463,  783, small, "2560 x 1440 at 175 %" },
+        { 1024,  728, small, "1024 x 768" },
+        { 1191,  700, small, "exactly the large size: no room for the host's frame" },
+        { 1207,  800, large, "the large size with the frame's margins" },
+        { 1206,  800, small, "one pixel too narrow" },
+        { 1207,  799, small, "one pixel too low" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (NuvrelAudioProcessor::editorSizeForUserArea (c.width, c.height).toString(), c.expected.toString()) << c.screen;
+}
+
 TEST (Processor, HostParameterNames)
 {
     TestProcessor p;

@@ -30,26 +30,10 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
-build_dir="$repo/build-win"
-if [ "${1:-}" = "-b" ]; then
-    [ $# -ge 2 ] || { echo "usage: $0 [-b BUILD_DIR]" >&2; exit 2; }
-    build_dir="$2"
-    shift 2
-fi
-[ $# -eq 0 ] || { echo "usage: $0 [-b BUILD_DIR]" >&2; exit 2; }
-[ -d "$build_dir" ] || { echo "wine-editor-shot: no build folder $build_dir" >&2; exit 2; }
-build_dir="$(cd "$build_dir" && pwd)"
+# shellcheck source=tools/lib/wine.sh
+source "$repo/tools/lib/wine.sh"
+wine_build_dir_arg wine-editor-shot "$@"
 deps_dir="${TARSIVO_WIN_DEPS_DIR:-$build_dir/deps}"
-
-seconds_since() {
-    local ms=$(( ($(date +%s%N) - $1) / 1000000 ))
-    printf '%d.%d' $((ms / 1000)) $(((ms % 1000) / 100))
-}
-
-# "/a/b c" -> "Z:\a\b c": Wine maps the Unix root to drive Z:.
-to_windows_path() {
-    printf 'Z:%s' "${1//\//\\}"
-}
 
 # shellcheck source=tools/lib/packages.sh
 source "$repo/tools/lib/packages.sh"
@@ -78,19 +62,7 @@ host_exe="$shot_dir/editor_window_shot_win_artefacts/Release/editor_window_shot_
 echo "wine-editor-shot: host ready in $(seconds_since "$start") s"
 
 # --- Wine prefix ----------------------------------------------------------------
-export WINEPREFIX="$shot_dir/wine-prefix"
-# Only error reports about exceptions; the rest of Wine's chatter (it has much
-# to say about the missing sound and vertical-blank support) hides the host's.
-export WINEDEBUG="-all,err+seh"
-# No Mono/Gecko install prompts, no desktop menu entries, no ALSA driver.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winealsa.drv=d"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    start=$(date +%s%N)
-    wineboot --init >/dev/null 2>&1
-    timeout 60 wineserver -w
-    echo "wine-editor-shot: created Wine prefix $WINEPREFIX in $(seconds_since "$start") s"
-fi
+wine_use_prefix "$shot_dir/wine-prefix" wine-editor-shot
 # The plug-in keeps its settings, the last editor size among them, in the
 # roaming application-data folder.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Ormvale
@@ -105,26 +77,11 @@ for size in "${sizes[@]}"; do
     size_args+=(--size "$size")
 done
 
-timeout_s="${TARSIVO_WINE_TIMEOUT:-120}"
 log="$shot_dir/wine-editor-shot.log"
 echo "wine-editor-shot: $(to_windows_path "$dll")"
 start=$(date +%s%N)
-set +e
-# The wineserver is waited for inside the display's lifetime, so the Wine
-# session ends before its X server goes away.
-# shellcheck disable=SC2016 # the inner script expands its own arguments
-timeout --kill-after=10 "$timeout_s" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    sleep 1
-    status=0
-    wine "$0" --file "$1" --out "$2" "${@:3}" || status=$?
-    timeout 60 wineserver -w || true
-    kill "$wm" 2>/dev/null || true
-    exit "$status"
-' "$host_exe" "$(to_windows_path "$dll")" "$(to_windows_path "$out")" "${size_args[@]}" >"$log" 2>&1
-rc=$?
-set -e
+rc=0
+wine_on_display "$log" "$host_exe" --file "$(to_windows_path "$dll")" --out "$(to_windows_path "$out")" "${size_args[@]}" || rc=$?
 elapsed="$(seconds_since "$start")"
 # The host writes Windows line ends.
 tr -d '\r' <"$log"
@@ -135,14 +92,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-    fail "the run did not finish within $timeout_s s"
-elif [ "$rc" -ne 0 ]; then
-    fail "the run exited with code $rc"
-fi
-if grep -qE 'Unhandled|err:seh' "$log"; then
-    fail "Wine reported an unhandled exception"
-fi
+while IFS= read -r problem; do
+    fail "$problem"
+done < <(wine_run_problems "$rc" "$log")
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {

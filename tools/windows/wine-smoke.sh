@@ -62,15 +62,8 @@ objdump=x86_64-w64-mingw32-objdump
 source "$repo/tools/lib/packages.sh"
 install_packages wine wine64 binutils-mingw-w64-x86-64
 
-# "/a/b c" -> "Z:\a\b c": Wine maps the Unix root to drive Z:.
-to_windows_path() {
-    printf 'Z:%s' "${1//\//\\}"
-}
-
-seconds_since() {
-    local ms=$(( ($(date +%s%N) - $1) / 1000000 ))
-    printf '%d.%d' $((ms / 1000)) $(((ms % 1000) / 100))
-}
+# shellcheck source=tools/lib/wine.sh
+source "$repo/tools/lib/wine.sh"
 
 failures=0
 fail() {
@@ -127,23 +120,7 @@ fi
 
 # --- Wine prefix ------------------------------------------------------------
 mkdir -p "$build_dir"
-export WINEPREFIX
-WINEPREFIX="$(realpath "$build_dir")/wine-prefix"
-# Keep only error reports about exceptions; the rest of Wine's chatter hides
-# the host's output. (Starting with -all also silences the wrapper's hint that
-# the 32-bit Wine is missing; only 64-bit programs run here.)
-export WINEDEBUG="-all,err+seh"
-# No Mono/Gecko install prompts and no desktop menu entries in a test prefix,
-# and no ALSA driver: a machine without sound cards only gets ALSA's complaints
-# from it, and WinMM then lists no MIDI devices either way.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winealsa.drv=d"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    start=$(date +%s%N)
-    wineboot --init >/dev/null 2>&1
-    timeout 60 wineserver -w
-    echo "wine-smoke: created Wine prefix $WINEPREFIX in $(seconds_since "$start") s"
-fi
+wine_use_prefix "$(realpath "$build_dir")/wine-prefix" wine-smoke
 
 # --- the runs ---------------------------------------------------------------
 runner=()
@@ -164,14 +141,9 @@ for i in "${!dlls[@]}"; do
     # The host writes Windows line ends.
     tr -d '\r' <"$log"
 
-    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-        fail "${formats[$i]}: host did not finish within $timeout_s s"
-    elif [ "$rc" -ne 0 ]; then
-        fail "${formats[$i]}: host exited with code $rc"
-    fi
-    if grep -qE 'Unhandled|err:seh' "$log"; then
-        fail "${formats[$i]}: Wine reported an unhandled exception"
-    fi
+    while IFS= read -r problem; do
+        fail "${formats[$i]}: $problem"
+    done < <(wine_run_problems "$rc" "$log")
     echo "wine-smoke: ${formats[$i]} run took $elapsed s"
 done
 # Let this prefix's wineserver finish, so nothing is left running.

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Checks of the plug-in's own code where Windows behaves unlike Linux, run
+# under Wine on a virtual X display:
+#
+#   tools/windows/wine-checks.sh [-b BUILD_DIR]
+#
+# - file_replace_check (tests/core/file_replace_win, its own small project
+#   built here into BUILD_DIR/file-replace; only core/SettingsFiles.cpp and
+#   juce_core): the settings-file writer over a target that another program
+#   holds open without sharing delete, and over a read-only target.
+# - dialog_stacking_check (tests/librarian/dialog_stacking_win, a target of
+#   the main MinGW build in BUILD_DIR, default build-win): the always-on-top
+#   library window and the system's file dialog opened from it.
+#
+# Each program prints "NAME: PASS|FAIL: ..." lines and last "NAME: all checks
+# passed". It fails the run when it exits non-zero, when Wine reports an
+# unhandled exception, when it never prints that last line, or when it takes
+# longer than TARSIVO_WINE_TIMEOUT seconds (default 120). The runs use the
+# smoke test's Wine prefix, BUILD_DIR/wine-prefix.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+
+# shellcheck source=tools/lib/wine.sh
+source "$repo/tools/lib/wine.sh"
+wine_build_dir_arg wine-checks "$@"
+
+# shellcheck source=tools/lib/packages.sh
+source "$repo/tools/lib/packages.sh"
+install_packages wine wine64 xvfb xauth openbox g++-mingw-w64-x86-64-posix cmake ninja-build juce-modules-source
+
+# --- the programs -------------------------------------------------------------
+work="$build_dir/file-replace"
+mkdir -p "$work"
+{
+    cmake -S "$repo/tests/core/file_replace_win" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-w64-x86_64.cmake" \
+    && cmake --build "$work" --parallel "${JOBS:-4}"
+} >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "wine-checks: FAIL: file_replace_check did not build" >&2; exit 1; }
+
+declare -A programs=(
+    [file-replace]="$work/file_replace_check_artefacts/Release/file_replace_check.exe"
+    [dialog-stacking]="$build_dir/dialog_stacking_check.exe"
+)
+for exe in "${programs[@]}"; do
+    [ -f "$exe" ] || { echo "wine-checks: FAIL: no $exe (build the main project first)" >&2; exit 1; }
+done
+
+# --- the runs -----------------------------------------------------------------
+wine_use_prefix "$build_dir/wine-prefix" wine-checks
+
+failures=0
+for name in file-replace dialog-stacking; do
+    log="$build_dir/wine-checks-$name.log"
+    start=$(date +%s%N)
+    rc=0
+    wine_on_display "$log" "${programs[$name]}" || rc=$?
+    # The programs write Windows line ends; Wine's own messages go too.
+    tr -d '\r' <"$log" | grep -E "^$name:" || true
+
+    problems="$(wine_run_problems "$rc" "$log")"
+    tr -d '\r' <"$log" | grep -q "^$name: all checks passed" || problems+=$'\n'"did not finish its checks"
+    while IFS= read -r problem; do
+        [ -n "$problem" ] || continue
+        echo "wine-checks: FAIL: $name: $problem (log: $log)" >&2
+        failures=$((failures + 1))
+    done <<<"$problems"
+    echo "wine-checks: $name took $(seconds_since "$start") s"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "wine-checks: all passed"
