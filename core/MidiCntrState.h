@@ -156,10 +156,6 @@ public:
     using SettingsChanges = std::vector<std::pair<int, juce::String>>;
     void requestSettingsSave (SettingsChanges changes = {});
 
-    // How many engines are alive in this process; the last one to close
-    // writes the data file.
-    static int getNumLiveInstances() noexcept;
-
     //==============================================================================
     // Ports.
     void openPorts();
