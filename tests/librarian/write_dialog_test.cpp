@@ -294,6 +294,45 @@ TEST (WriteDialogInEditor, WriteSendsTheProgramDumpAndStoresTheMirrorSlot)
     EXPECT_TRUE (std::equal (onSynth.begin(), onSynth.end(), expected.begin()));
 }
 
+// After WRITE the written slot is the current program of the synth, the
+// plug-in and the host: the synth selects it after storing it.
+TEST (WriteDialogInEditor, AfterWriteSynthPluginAndHostAgreeOnTheProgram)
+{
+    EditorFixture f;
+    auto& state = f.state();
+    state.currentBank = 0;
+    state.currentSlot = 3;
+    const auto edit = makeRecord (6, "Lead", 4);
+    state.programBank->setEditBufferRecord (edit);
+
+    f.comp->showWriteDialog (true);
+    auto& dialog = *f.comp->writeDialog;
+    dialog.bankCButton->notifyListeners();
+    clickGridRow (dialog, 10);
+    f.synth.clearReceived();
+    dialog.writeButton->notifyListeners();
+
+    EXPECT_EQ (state.currentBank.load(), 2);
+    EXPECT_EQ (state.currentSlot.load(), 10);
+    EXPECT_EQ (state.programBank->getEditBufferRecord(), edit);
+
+    // The dump, then bank select and program change of the written slot.
+    ASSERT_TRUE (f.synth.waitUntilIdle());
+    const auto received = f.synth.getReceived();
+    const auto dump = std::find_if (received.begin(), received.end(),
+                                    [] (const auto& m) { return m.size() > 4 && m[0] == 0xf0 && m[3] == 0x02; });
+    ASSERT_NE (dump, received.end());
+    EXPECT_EQ (std::vector<MophoEmulator::Bytes> (dump + 1, received.end()),
+               (std::vector<MophoEmulator::Bytes> { { 0xb0, 32, 2 }, { 0xc0, 10 } }));
+    const auto onSynth = f.synth.getEditBuffer();
+    EXPECT_TRUE (std::equal (onSynth.begin(), onSynth.end(), edit.begin()));
+
+    // The host hears of it as BANK and PROGRAM.
+    f.tp->changeListenerCallback (&state);
+    EXPECT_EQ (f.tp->getHostValue (HostParameterIndex::bank), 2);
+    EXPECT_EQ (f.tp->getHostValue (HostParameterIndex::program), 10);
+}
+
 TEST (WriteDialogInEditor, ALateSlotIsSelectedAndTheGridStaysFull)
 {
     EditorFixture f;
