@@ -14,6 +14,7 @@ juce_add_plugin(TarsivoAsan
     VST2_CATEGORY kPlugCategSynth)
 
 tarsivo_configure_shared_code(TarsivoAsan)
+tarsivo_vst2_version(TarsivoAsan_VST)
 
 set(asan_flags -fsanitize=address -fno-omit-frame-pointer)
 foreach(target TarsivoAsan TarsivoAsan_VST TarsivoResources_asan)

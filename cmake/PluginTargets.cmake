@@ -27,6 +27,14 @@ juce_add_plugin(Tarsivo
     VST3_COPY_DIR "$ENV{HOME}/.vst3"
     VST_COPY_DIR "$ENV{HOME}/.vst")
 
+# The VST2 version number that hosts read (effGetVendorVersion and the
+# effect's version field): 300, as this plug-in has always reported.
+function(tarsivo_vst2_version target)
+    target_compile_options(${target} PRIVATE -include "${CMAKE_SOURCE_DIR}/core/vst2/VendorVersion.h")
+endfunction()
+
+tarsivo_vst2_version(Tarsivo_VST)
+
 if(MINGW)
     # CMake's MinGW platform would call the VST2 library "libMopho VST.dll".
     set_target_properties(Tarsivo_VST PROPERTIES PREFIX "")
