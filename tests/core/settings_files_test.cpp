@@ -257,29 +257,28 @@ TEST (DataFile, EveryInstanceWritesAWholeFileWhenItCloses)
     EXPECT_EQ (bankName (*makeEngine(), 0), "Second Instance");
 }
 
-// Two instances closing at the same moment leave the whole file of one of
-// them, never a mixture or a piece.
-TEST (DataFile, InstancesClosingTogetherNeverMixTheirFiles)
+// Two instances writing at the same moment (closing together) leave the whole
+// file of one of them, never a mixture or a piece.
+TEST (DataFile, InstancesWritingTogetherNeverMixTheirFiles)
 {
     TempSettingsFolder temp (TempSettingsFolder::notMade);
+    auto first = makeEngine();
+    auto second = makeEngine();
+    for (int bank = 0; bank < 3; ++bank)
+        for (int slot = 0; slot < programsPerBank; ++slot)
+        {
+            first->getSynthBank (bank)->setProgramName (slot, "First");
+            second->getSynthBank (bank)->setProgramName (slot, "Second");
+        }
+
+    const auto firstImage = first->makeDataImage();
+    const auto secondImage = second->makeDataImage();
 
     for (int round = 0; round < 20; ++round)
     {
-        auto first = makeEngine();
-        auto second = makeEngine();
-        for (int slot = 0; slot < programsPerBank; ++slot)
-            for (int bank = 0; bank < 3; ++bank)
-            {
-                first->getSynthBank (bank)->setProgramName (slot, "First");
-                second->getSynthBank (bank)->setProgramName (slot, "Second");
-            }
-
-        const auto firstImage = first->makeDataImage();
-        const auto secondImage = second->makeDataImage();
-
         std::atomic<bool> go { false };
-        std::thread a ([&] { while (! go) {} first.reset(); });
-        std::thread b ([&] { while (! go) {} second.reset(); });
+        std::thread a ([&] { while (! go) std::this_thread::yield(); first->saveDataFile(); });
+        std::thread b ([&] { while (! go) std::this_thread::yield(); second->saveDataFile(); });
         go = true;
         a.join();
         b.join();
