@@ -15,6 +15,7 @@ juce_add_plugin(TarsivoAsan
 
 tarsivo_configure_shared_code(TarsivoAsan)
 set_target_properties(TarsivoAsan_VST PROPERTIES PREFIX "")
+tarsivo_vst2_version(TarsivoAsan_VST)
 
 set(asan_flags -fsanitize=address -fno-omit-frame-pointer)
 foreach(target TarsivoAsan TarsivoAsan_VST TarsivoResources_asan)

@@ -31,3 +31,11 @@ juce_add_plugin(Tarsivo
 # CMake would add its "lib" prefix on Linux and with MinGW, and hosts that list
 # VST2 libraries by file name would then show "libMopho VST".
 set_target_properties(Tarsivo_VST PROPERTIES PREFIX "")
+
+# The VST2 version number that hosts read (effGetVendorVersion and the
+# effect's version field): 300, as this plug-in has always reported.
+function(tarsivo_vst2_version target)
+    target_compile_options(${target} PRIVATE -include "${CMAKE_SOURCE_DIR}/core/vst2/VendorVersion.h")
+endfunction()
+
+tarsivo_vst2_version(Tarsivo_VST)

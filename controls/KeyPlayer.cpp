@@ -89,10 +89,9 @@ bool KeyPlayClass::handleShortcut (int c)
         }
 
         // A note-on with velocity 0 is a note-off to the synth, so the lowest
-        // velocity is 1.
+        // velocity is 1; the highest is 125 from either end of the steps.
         case 'i':
-            if (velocity < 122)
-                velocity += 5;
+            velocity = juce::jmin (125, velocity + 5);
             showStatus ("Note Velocity: " + juce::String (velocity));
             return true;
 

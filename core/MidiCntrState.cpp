@@ -194,6 +194,9 @@ void MidiCntrState::selectProgram (int bank, int slot, bool sendMidi, bool notif
     if (auto* mirror = getSynthBank (bank); mirror != nullptr && programBank != nullptr
                                              && juce::isPositiveAndBelow (slot, programsPerBank))
     {
+        // The pages select on the message thread while the MIDI input thread
+        // may be writing the same edit buffer or mirror.
+        const juce::ScopedLock sl (lock);
         ProgramRecord record;
         mirror->copyProgramTo (slot, record);
         programBank->setEditBufferRecord (record);

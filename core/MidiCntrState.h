@@ -156,10 +156,6 @@ public:
     using SettingsChanges = std::vector<std::pair<int, juce::String>>;
     void requestSettingsSave (SettingsChanges changes = {});
 
-    // How many engines are alive in this process; the last one to close
-    // writes the data file.
-    static int getNumLiveInstances() noexcept;
-
     // The settings item that says whether the synthesizer has ever answered on
     // the saved ports: "1" once it has. Older files hold "-1" or "0" there,
     // which counts as never.

@@ -11,9 +11,15 @@ namespace
     constexpr int dataFileHeadSize = 14;
     constexpr int dataFileTrailSize = 13;
 
-    // Several plug-in instances may share one host process; each keeps its own
-    // banks, and only the last one to close writes them back.
-    std::atomic<int> liveInstances { 0 };
+    // Several plug-in instances may share one host process, each with banks of
+    // its own. Every one writes them when it closes (a host that crashes later
+    // keeps what the closed ones received); their writes take turns, so two
+    // closing together leave the whole file of one of them.
+    juce::CriticalSection& dataFileLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
 
     bool isMessageThreadOrNone()
     {
@@ -35,7 +41,6 @@ void MidiCntrState::attachToFiles()
 {
     settingsSaveGuard = std::make_shared<SettingsSaveGuard>();
     settingsSaveGuard->owner = this;
-    ++liveInstances;
 }
 
 void MidiCntrState::detachFromFiles()
@@ -50,14 +55,7 @@ void MidiCntrState::detachFromFiles()
         settings.set (settingsSynthFoundItem, "1");
 
     loadOrSaveSettings (1);
-
-    if (--liveInstances == 0)
-        saveDataFile();
-}
-
-int MidiCntrState::getNumLiveInstances() noexcept
-{
-    return liveInstances.load();
+    saveDataFile();
 }
 
 //==============================================================================
@@ -174,5 +172,6 @@ juce::MemoryBlock MidiCntrState::makeDataImage() const
 bool MidiCntrState::saveDataFile() const
 {
     const auto image = makeDataImage();
+    const juce::ScopedLock sl (dataFileLock());
     return writeFileAtomically (getDataFilePath(), image.getData(), image.getSize());
 }

@@ -169,11 +169,26 @@ void MidiCntrState::applyReceivedNrpn()
     if (n < SysexProtocol::firstGlobalNrpn)
     {
         const int index = tables.indexForNrpn (n);
-        if (index >= 0)
+        if (index < 0)
+            return;
+
+        forgetSentNrpnValue();
+
+        if (index < HostParameterIndex::numProgramParameters)
         {
-            forgetSentNrpnValue();
             queueHostParameter (index, w);
+            return;
         }
+
+        // The bytes past the host's parameters have none in either format
+        // (in VST3 the numbers from 184 on are the controller parameters), so
+        // the edit buffer takes them here, as it takes a dump.
+        {
+            const juce::ScopedLock sl (lock);
+            if (programBank != nullptr)
+                programBank->setEditByte (index, (juce::uint8) w);
+        }
+        postEvent (parameterChanged, 0, index, (std::uint32_t) w);
         return;
     }
 

@@ -166,7 +166,13 @@ const juce::String NuvrelAudioProcessor::getParameterName (int index)
     if (! juce::isPositiveAndBelow (index, getNumParameters()))
         return {};
     if (index < HostParameterIndex::numProgramParameters)
-        return ParDes::getParameterName (index);
+    {
+        // Hosts show a parameter without a name as a blank automation lane,
+        // and VST3 validators refuse it: the synthesizer's unnamed ones get a
+        // plain name of their own.
+        const auto name = ParDes::getParameterName (index);
+        return name.isNotEmpty() ? name : "Unused " + juce::String (index);
+    }
     return getMidiParameterName (index);
 }
 
@@ -177,8 +183,10 @@ float NuvrelAudioProcessor::getParameter (int index)
 
     if (index < HostParameterIndex::numProgramParameters)
     {
+        // The synthesizer may send a byte above the maximum; the host only
+        // ever sees the value limited to its range.
         const int max = midiState.getMax (index);
-        return max > 0 ? (float) programBank->getEditByte (index) / (float) max : 0.0f;
+        return max > 0 ? juce::jmin (1.0f, (float) programBank->getEditByte (index) / (float) max) : 0.0f;
     }
 
     return (float) hostValues[(size_t) index].load() / (float) scaleOf (midiState, index);
@@ -230,8 +238,13 @@ void NuvrelAudioProcessor::setParameter (int index, float newValue)
 
     if (index < HostParameterIndex::numProgramParameters)
     {
-        const int v = juce::roundToInt ((float) midiState.getMax (index) * x);
-        if (v == programBank->getEditByte (index))
+        // Unchanged is judged against what the host sees: a byte the
+        // synthesizer sent above the maximum reads as the maximum, so the host
+        // handing that value back (after we told it, or echoing it from its
+        // own side) never clips the byte and never sends it back to the synth.
+        const int max = midiState.getMax (index);
+        const int v = juce::roundToInt ((float) max * x);
+        if (v == juce::jmin ((int) programBank->getEditByte (index), max))
             return;
 
         programBank->setEditByte (index, (juce::uint8) v);
@@ -415,11 +428,15 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (midiState.ports != nullptr && midiState.ports->isOutputOpen())
     {
         const juce::ScopedLock sl (clockLock);
+
+        // The switch is followed in every block: while it is off no pulse is
+        // made, so waiting for a block with messages would wait for the next
+        // stop or locate.
+        clock.enabled = midiState.sendClock;
         clock.process (positionInfo, &clockBuffer, numSamples, (double) rate);
 
         if (! clockBuffer.isEmpty())
         {
-            clock.enabled = midiState.sendClock;
             if (clock.enabled)
             {
                 clockOut.swapWith (clockBuffer);

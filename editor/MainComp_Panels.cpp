@@ -148,24 +148,28 @@ void MainComp::writeFromDialog()
         const int bank = writeDialog->getDestinationBank();
 
         // The synth's own write: the edit buffer, under the chosen name and
-        // category, becomes that slot's program and the current one.
+        // category, becomes that slot's program. The MIDI input thread writes
+        // the edit buffer and the mirrors too, hence the lock.
         ProgramRecord record {};
-        const auto editBuffer = state.programBank->getEditBuffer();
-        std::copy_n (editBuffer.begin(), juce::jmin (editBuffer.size(), programRecordSize), record.begin());
-        writeProgramName (record.data(), writeDialog->getDestinationName());
-        record[(size_t) categoryByte] = (juce::uint8) juce::jlimit (0, 127, writeDialog->getDestinationCategory());
-
-        const juce::Array<juce::uint8> program (record.data(), programRecordSize);
-        state.programBank->setEditBuffer (program);
-        state.currentBank = bank;
-        state.currentSlot = slot;
-        state.storeProgram (true, bank, slot, program);
+        {
+            const juce::ScopedLock sl (state.lock);
+            const auto editBuffer = state.programBank->getEditBuffer();
+            std::copy_n (editBuffer.begin(), juce::jmin (editBuffer.size(), programRecordSize), record.begin());
+            writeProgramName (record.data(), writeDialog->getDestinationName());
+            record[(size_t) categoryByte] = (juce::uint8) juce::jlimit (0, 127, writeDialog->getDestinationCategory());
+            state.storeProgram (true, bank, slot, juce::Array<juce::uint8> (record.data(), programRecordSize));
+        }
 
         std::array<juce::uint8, programDumpSize> dump {};
         makeProgramDumpBytes (bank, slot, record.data(), record.size(), dump.data());
 
         if (state.ports != nullptr)
             state.ports->sendSysex (dump.data(), (int) dump.size());
+
+        // Then the written program becomes the current one everywhere, as any
+        // program selection does: the synth selects it after storing it, the
+        // edit buffer takes it and the host is told.
+        state.selectProgram (bank, slot, true, true);
     }
 
     keyboard->setScale (state.uiScale);

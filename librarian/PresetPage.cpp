@@ -624,9 +624,10 @@ void Plugin_Bank::askRename()
     const auto name = presets.getProgramName (preset);
     const int category = presets.getByte (preset * programRecordSize + programCategoryOffset);
 
-    openRenameDialog ("Rename " + name.trimEnd() + ":", name,
-                      juce::isPositiveAndBelow (category, ParDes::numCategories) ? category : -1,
-                      textDialogPresetRename, preset);
+    // The category field is shown whatever the stored byte holds, as on the
+    // library page: a preset that came with a category byte out of the list
+    // must still be given one here.
+    openRenameDialog ("Rename " + name.trimEnd() + ":", name, category, textDialogPresetRename, preset);
 }
 
 void Plugin_Bank::showMessage (const juce::String& text)

@@ -170,6 +170,12 @@ TEST_F (PlayerFixture, VelocityStaysBetweenOneAndTheTop)
     }
     EXPECT_EQ (seen, (std::vector<int> { 105, 110, 115, 120, 125, 125, 125 }));
     EXPECT_EQ (player->statusText, "Note Velocity: 125");
+
+    // Up from the bottom the steps run 1, 6, ..., 121: the top is still 125.
+    player->velocity = 1;
+    for (int i = 0; i < 30; ++i)
+        press ('i');
+    EXPECT_EQ (player->velocity, 125);
 }
 
 TEST_F (PlayerFixture, OctaveLimitsAndNotesAboveTheRange)

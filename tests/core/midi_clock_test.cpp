@@ -636,8 +636,9 @@ TEST (MidiClockSender, SongPositionPointer)
 // Through the processor: hosts vary their block lengths (and may send empty
 // blocks), and the clock must follow each block's own position. Steady
 // playing then brings the song position of the first block and pulses only.
-TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
+namespace
 {
+    // A host playing at 120 bpm and 48 kHz: a pulse every 1000 samples.
     struct SteadyHead final : juce::AudioPlayHead
     {
         juce::Optional<PositionInfo> getPosition() const override
@@ -651,7 +652,12 @@ TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
         }
 
         std::int64_t sample = 24000; // quarter note 1
-    } head;
+    };
+}
+
+TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
+{
+    SteadyHead head;
 
     TestProcessor p;
     p.state().sendClock = true;
@@ -686,4 +692,40 @@ TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
 
     EXPECT_EQ (transport, (std::vector<std::string> { "0:F2 04 00" }));
     EXPECT_EQ (pulses, (int) ((total - 1) / 1000 + 1)); // one every 1000 samples from quarter note 1
+}
+
+// "Clock ON" while the host plays: the pulses start in the very next block,
+// not at the next stop or locate; "Clock OFF" stops them just as soon.
+TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
+{
+    SteadyHead head;
+    TestProcessor p;
+    p->setPlayHead (&head);
+    p->setPlayConfigDetails (2, 2, 48000.0, 2048);
+    p->prepareToPlay (48000.0, 2048);
+
+    juce::AudioBuffer<float> audio (2, 2048);
+    auto pulsesIn = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            juce::MidiBuffer midi;
+            p->processBlock (audio, midi);
+            head.sample += 2048;
+        }
+
+        int pulses = 0;
+        for (auto& m : p.output->takeMessages())
+            pulses += m.isMidiClock() ? 1 : 0;
+        return pulses;
+    };
+
+    EXPECT_EQ (pulsesIn (5), 0);
+
+    // Samples 34240 .. 64959: pulses at 35000, 36000, ..., 64000.
+    p.state().sendClock = true;
+    EXPECT_EQ (pulsesIn (15), 30);
+
+    p.state().sendClock = false;
+    EXPECT_EQ (pulsesIn (5), 0);
 }

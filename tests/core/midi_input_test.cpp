@@ -23,6 +23,7 @@ namespace
             case editBufferChanged:   return "editBufferChanged";
             case pitchBend:           return "pitchBend";
             case bankChanged:         return "bankChanged";
+            case parameterChanged:    return "parameterChanged";
             default:                  return std::to_string (type);
         }
     }
@@ -111,7 +112,8 @@ TEST (MidiInput, NrpnEditsFromTheSynth)
         { "a value change needs 38 to take effect", { { 99, 0 }, { 98, 3 }, { 6, 0 } }, {}, {}, -1, 0 },
         { "NRPN 114 is Sub OSC 1 (index 5)", { { 99, 0 }, { 98, 114 }, { 6, 0 }, { 38, 99 } }, { "5=99" }, {}, -1, 0 },
         { "NRPN 94 is Seq Trigger (index 105)", { { 99, 0 }, { 98, 94 }, { 6, 0 }, { 38, 3 } }, { "105=3" }, {}, -1, 0 },
-        { "NRPN 200 + n addresses 200 + the index of n", { { 99, 1 }, { 98, 92 }, { 6, 0 }, { 38, 7 } }, { "225=7" }, {}, -1, 0 },
+        { "NRPN 200 + n addresses 200 + the index of n, which no host parameter has",
+          { { 99, 1 }, { 98, 92 }, { 6, 0 }, { 38, 7 } }, {}, { "parameterChanged 0 225 7" }, -1, 0 },
         { "NRPN 393 sets global 15", { { 99, 3 }, { 98, 9 }, { 6, 0 }, { 38, 5 } }, {}, { "globalChanged 0 0 15" }, 15, 5 },
         { "NRPN 384 sets global 0", { { 99, 3 }, { 98, 0 }, { 6, 0 }, { 38, 12 } }, {}, { "globalChanged 0 0 0" }, 0, 12 },
         { "NRPN 406 sets global 8, low 8 bits", { { 99, 3 }, { 98, 22 }, { 6, 2 }, { 38, 1 } }, {}, { "globalChanged 0 0 8" }, 8, 1 },

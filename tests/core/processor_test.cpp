@@ -74,12 +74,20 @@ TEST (Processor, HostParameterNames)
 {
     TestProcessor p;
     const std::vector<std::pair<int, const char*>> cases {
-        { 20, "Flt Freq" }, { 99, "" }, { 120, "Seq 1 Step 1" }, { 184, "PROGRAM" }, { 185, "CC# 0" },
+        { 20, "Flt Freq" }, { 99, "Unused 99" }, { 100, "Unused 100" }, { 111, "Unused 111" }, { 119, "Unused 119" },
+        { 120, "Seq 1 Step 1" }, { 184, "PROGRAM" }, { 185, "CC# 0" },
         { 186, "MOD WHEEL" }, { 192, "VOLUME" }, { 217, "BANK" }, { 312, "CC# 127" }, { 313, "AT# 0" },
         { 440, "AT# 127" }, { 441, "PITCHBEND" }, { 442, "CHANNELPRESS" }, { 443, "" }, { -1, "" },
     };
     for (auto& [index, name] : cases)
         EXPECT_EQ (p->getParameterName (index), juce::String (name)) << index;
+
+    // Hosts show a nameless parameter as a blank lane and VST3 validators
+    // refuse it: every host parameter of both formats has a name.
+    TestProcessor vst2 (true);
+    for (auto* format : { &p, &vst2 })
+        for (int i = 0; i < (*format)->getNumParameters(); ++i)
+            EXPECT_TRUE ((*format)->getParameterName (i).trim().isNotEmpty()) << i;
 }
 
 TEST (Processor, NormalisationAndTexts)
@@ -251,6 +259,81 @@ TEST (Processor, Vst2DrainPassesOnlyProgramParameters)
     EXPECT_EQ (p.presets().getEditByte (20), 10);
     EXPECT_EQ (p->getHostValue (184), 0);
     EXPECT_EQ (p->getHostValue (441), 0);
+}
+
+namespace
+{
+    // The synthesizer's own knob: an NRPN on the MIDI input, then the drain
+    // that the change message would run on the message thread.
+    void synthSendsNrpn (TestProcessor& p, int nrpn, int value)
+    {
+        for (auto [cc, v] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, value / 128 }, { 38, value % 128 } })
+            p.state().handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, cc, v));
+        p->changeListenerCallback (&p.state());
+    }
+}
+
+// What the synthesizer sends, in range or above the parameter's maximum, is
+// kept in the edit buffer, shown to the host limited to 0..1, and never sent
+// back: not when the host is told, and not when the host hands the value back
+// from its side. Automation to another value still goes out.
+TEST (Processor, ValuesFromTheSynthAreNeverSentBack)
+{
+    const struct { int nrpn, value; } cases[] = { { 4, 2 }, { 136, 127 }, { 15, 90 } };
+
+    for (const bool vst2 : { false, true })
+    {
+        for (auto c : cases)
+        {
+            const auto what = (vst2 ? "VST2 NRPN " : "VST3 NRPN ") + std::to_string (c.nrpn);
+            TestProcessor p (vst2);
+            GestureLog log;
+            p->addListener (&log);
+
+            const int index = p.state().getTables().indexForNrpn (c.nrpn);
+            const int max = p.state().getMax (index);
+            synthSendsNrpn (p, c.nrpn, c.value);
+
+            EXPECT_EQ (p.presets().getEditByte (index), c.value) << what;
+            ASSERT_EQ (log.changes.size(), 1u) << what;
+            const float told = log.changes[0].second;
+            EXPECT_FLOAT_EQ (told, juce::jmin (1.0f, (float) c.value / (float) max)) << what;
+            EXPECT_FLOAT_EQ (p->getParameter (index), told) << what;
+
+            p->setParameter (index, told);
+            EXPECT_EQ (p.presets().getEditByte (index), c.value) << what;
+            EXPECT_TRUE (p.output->take().empty()) << what;
+
+            p->setParameter (index, 0.0f);
+            EXPECT_EQ (p.presets().getEditByte (index), 0) << what;
+            EXPECT_FALSE (p.output->take().empty()) << what;
+
+            p->removeListener (&log);
+        }
+    }
+}
+
+// Program bytes past the host's parameters (from 184 on) follow the synth in
+// both formats; nothing goes back, and in VST3 the controller parameter of
+// the same number (206, "CC# 21") is left alone.
+TEST (Processor, SynthValuesBeyondTheHostParametersReachTheEditBuffer)
+{
+    for (const bool vst2 : { false, true })
+    {
+        TestProcessor p (vst2);
+        EventCollector events (p.state());
+        const int index = p.state().getTables().indexForNrpn (205);
+        ASSERT_EQ (index, 206);
+
+        synthSendsNrpn (p, 205, 77);
+        const auto what = vst2 ? "VST2" : "VST3";
+        EXPECT_EQ (p.presets().getEditByte (index), 77) << what;
+        EXPECT_EQ (p->getHostValue (index), 0) << what;
+        EXPECT_TRUE (p.output->take().empty()) << what;
+        const auto posted = events.take();
+        ASSERT_FALSE (posted.empty()) << what;
+        EXPECT_EQ (posted.back(), ModelEvents::make (parameterChanged, 0, index, 77)) << what;
+    }
 }
 
 TEST (Processor, SampleRateIndex)

@@ -6,6 +6,7 @@
 #include "support/MessagePump.h"
 #include "support/TempSettingsFolder.h"
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -231,29 +232,62 @@ TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
     }
 }
 
-TEST (DataFile, TheLastInstanceToCloseWritesAWholeFile)
+// Two instances in one process: each writes its banks when it closes, so a
+// host that crashes after the first one closed keeps what that one received.
+TEST (DataFile, EveryInstanceWritesAWholeFileWhenItCloses)
 {
     TempSettingsFolder temp (TempSettingsFolder::notMade);
-    const int othersAlive = MidiCntrState::getNumLiveInstances();
-    ASSERT_EQ (othersAlive, 0);
 
     auto first = makeEngine();
     auto second = makeEngine();
-    EXPECT_EQ (MidiCntrState::getNumLiveInstances(), 2);
     first->getSynthBank (0)->setProgramName (0, "First Instance");
     second->getSynthBank (0)->setProgramName (0, "Second Instance");
 
+    auto checkWhole = [] (const juce::MemoryBlock& data)
+    {
+        ASSERT_EQ (data.getSize(), 98331u);
+        EXPECT_EQ (juce::String (static_cast<const char*> (data.getData()), 14), "*Mopho  Data >");
+        EXPECT_EQ (juce::String (static_cast<const char*> (data.getData()) + 98318, 13), "< Mopho  Data");
+    };
+
     first.reset();
-    EXPECT_FALSE (getDataFilePath().exists());
+    checkWhole (readWholeFile (getDataFilePath()));
+    EXPECT_EQ (bankName (*makeEngine(), 0), "First Instance");
 
     second.reset();
-    const auto data = readWholeFile (getDataFilePath());
-    ASSERT_EQ (data.getSize(), 98331u);
-    EXPECT_EQ (juce::String (static_cast<const char*> (data.getData()), 14), "*Mopho  Data >");
-    EXPECT_EQ (juce::String (static_cast<const char*> (data.getData()) + 98318, 13), "< Mopho  Data");
+    checkWhole (readWholeFile (getDataFilePath()));
+    EXPECT_EQ (bankName (*makeEngine(), 0), "Second Instance");
+}
 
-    auto third = makeEngine();
-    EXPECT_EQ (bankName (*third, 0), "Second Instance");
+// Two instances writing at the same moment (closing together) leave the whole
+// file of one of them, never a mixture or a piece.
+TEST (DataFile, InstancesWritingTogetherNeverMixTheirFiles)
+{
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
+    auto first = makeEngine();
+    auto second = makeEngine();
+    for (int bank = 0; bank < 3; ++bank)
+        for (int slot = 0; slot < programsPerBank; ++slot)
+        {
+            first->getSynthBank (bank)->setProgramName (slot, "First");
+            second->getSynthBank (bank)->setProgramName (slot, "Second");
+        }
+
+    const auto firstImage = first->makeDataImage();
+    const auto secondImage = second->makeDataImage();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<bool> go { false };
+        std::thread a ([&] { while (! go) std::this_thread::yield(); first->saveDataFile(); });
+        std::thread b ([&] { while (! go) std::this_thread::yield(); second->saveDataFile(); });
+        go = true;
+        a.join();
+        b.join();
+
+        const auto data = readWholeFile (getDataFilePath());
+        EXPECT_TRUE (data == firstImage || data == secondImage) << "round " << round << ", " << data.getSize() << " bytes";
+    }
 }
 
 //==============================================================================

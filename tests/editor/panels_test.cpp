@@ -412,9 +412,10 @@ TEST (MainCompPanels, WriteStoresTheProgramInTheMirrorAndOnTheSynth)
     EXPECT_EQ (written[programCategoryOffset], 4);
     EXPECT_EQ (mirror.getProgramName (10).trimEnd(), "Lead One");
 
-    // The synth gets the same program as a dump for that bank and slot.
+    // The synth gets the same program as a dump for that bank and slot (then
+    // the bank select and program change that make it current).
     const auto sent = shell.tp.output->takeMessages();
-    ASSERT_EQ (sent.size(), 1u);
+    ASSERT_EQ (sent.size(), 3u);
     ASSERT_EQ (sent[0].getRawDataSize(), programDumpSize);
     std::array<juce::uint8, programDumpSize> expected {};
     ProgramRecord record {};

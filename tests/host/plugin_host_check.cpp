@@ -208,6 +208,17 @@ private:
         for (int i = 0; i < juce::jmin (numParams, 4); ++i)
             report.info ("parameter " + juce::String (i), quoted (params[i]->getName (64)) + " = " + params[i]->getCurrentValueAsText());
 
+        // A parameter without a title is a blank automation lane in a host,
+        // and Steinberg's validator refuses the plug-in for it.
+        juce::StringArray untitled;
+        for (int i = 0; i < numParams; ++i)
+            if (params[i]->getName (64).trim().isEmpty())
+                untitled.add (juce::String (i));
+
+        report.check (untitled.isEmpty(), "parameters titled",
+                      untitled.isEmpty() ? juce::String (numParams) + " of " + juce::String (numParams)
+                                         : "no title: " + untitled.joinIntoString (", "));
+
         // A VST3 host addresses parameters by ID; two parameters sharing one
         // means automation and state of one of them silently go to the other.
         std::map<juce::String, juce::String> owners;

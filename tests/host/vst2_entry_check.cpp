@@ -347,6 +347,11 @@ int run (const char* path, bool expectMidiEcho)
     fx.dispatch (effOpen);
     check (fx.dispatch (effGetVstVersion) == kVstVersion, "effGetVstVersion", std::to_string (fx.dispatch (effGetVstVersion)));
 
+    // VST2 hosts show and compare the plug-in's version as a plain number.
+    const auto vendorVersion = fx.dispatch (effGetVendorVersion);
+    check (vendorVersion == 300 && effect->version == 300, "effGetVendorVersion",
+           std::to_string (vendorVersion) + ", effect version " + std::to_string (effect->version));
+
     char name[256] {};
     fx.dispatch (effGetEffectName, 0, 0, name);
     std::printf ("INFO name: \"%s\", program 0 \"%s\"\n", name, fx.programName (0).c_str());

@@ -639,6 +639,21 @@ TEST (PresetRename, AnOtherPresetAnEmptyNameAndCancel)
     EXPECT_EQ (allPresets (f.tp), before);
 }
 
+TEST (PresetRename, APresetWithACategoryOutOfTheListCanBeGivenOne)
+{
+    PageFixture f;
+    f.presets().setByte (7 * 256 + programCategoryOffset, 40);
+
+    f.page.selectPresetRow (7);
+    f.page.askRename();
+    auto& dialog = *f.page.renameDialog;
+    EXPECT_TRUE (dialog.isCategoryFieldShown());
+
+    dialog.applyCategoryMenuItem (5 + 1);
+    dialog.okButton->click();
+    EXPECT_EQ (f.presets().getByte (7 * 256 + programCategoryOffset), 5);
+}
+
 TEST (PresetSetCurrent, StoresTheEditBufferOnlyIntoTheChosenPreset)
 {
     PageFixture f;

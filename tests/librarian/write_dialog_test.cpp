@@ -234,9 +234,10 @@ TEST (WriteDialog, CategoryFieldOpensTheMenuAndTheSlotFieldNothing)
 }
 
 //==============================================================================
-// Through the editor: WRITE reaches the synth as a program dump and the mirror.
+// Through the editor: WRITE reaches the synth as a program dump and the mirror,
+// and the written slot becomes the current program.
 
-TEST (WriteDialogInEditor, WriteSendsTheProgramDumpAndStoresTheMirrorSlot)
+TEST (WriteDialogInEditor, WriteSendsTheDumpStoresTheMirrorAndSelectsTheSlot)
 {
     EditorFixture f;
     auto& state = f.state();
@@ -292,6 +293,25 @@ TEST (WriteDialogInEditor, WriteSendsTheProgramDumpAndStoresTheMirrorSlot)
 
     const auto onSynth = f.synth.getProgram (2, 10);
     EXPECT_TRUE (std::equal (onSynth.begin(), onSynth.end(), expected.begin()));
+
+    // Then the written slot is the current program of the synth, the plug-in
+    // and the host: bank select and program change follow the dump.
+    const auto received = f.synth.getReceived();
+    const auto dumpAt = std::find_if (received.begin(), received.end(),
+                                      [] (const auto& m) { return m.size() > 4 && m[0] == 0xf0 && m[3] == 0x02; });
+    ASSERT_NE (dumpAt, received.end());
+    EXPECT_EQ (std::vector<MophoEmulator::Bytes> (dumpAt + 1, received.end()),
+               (std::vector<MophoEmulator::Bytes> { { 0xb0, 32, 2 }, { 0xc0, 10 } }));
+    const auto synthEdit = f.synth.getEditBuffer();
+    EXPECT_TRUE (std::equal (synthEdit.begin(), synthEdit.end(), expected.begin()));
+
+    EXPECT_EQ (state.currentBank.load(), 2);
+    EXPECT_EQ (state.currentSlot.load(), 10);
+    EXPECT_EQ (state.programBank->getEditBufferRecord(), expected);
+
+    f.tp->changeListenerCallback (&state);
+    EXPECT_EQ (f.tp->getHostValue (HostParameterIndex::bank), 2);
+    EXPECT_EQ (f.tp->getHostValue (HostParameterIndex::program), 10);
 }
 
 TEST (WriteDialogInEditor, ALateSlotIsSelectedAndTheGridStaysFull)
