@@ -15,12 +15,8 @@ target_compile_definitions(tarsivo_tests PRIVATE
     TARSIVO_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources"
     TARSIVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
 target_link_libraries(tarsivo_tests PRIVATE Tarsivo GTest::gtest GTest::gmock)
-gtest_discover_tests(tarsivo_tests
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1")
-
-# The tests that need a real window or menu skip where there is no screen (as
-# in the entries above on a headless machine). Each runs again here on a
+# The tests that need a real window or menu would only skip headless, so they
+# are not among the entries found below: each runs in an entry of its own on a
 # virtual screen with a window manager, where a missing screen fails the test
 # and a skipped or vanished (renamed) test fails the entry.
 set(tarsivo_on_screen_tests
@@ -28,6 +24,12 @@ set(tarsivo_on_screen_tests
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu)
+list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
+gtest_discover_tests(tarsivo_tests
+    DISCOVERY_TIMEOUT 120
+    TEST_FILTER "-${tarsivo_on_screen_filter}"
+    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1")
+
 foreach(name IN LISTS tarsivo_on_screen_tests)
     add_test(NAME "on_screen:${name}"
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/on_screen.sh"
