@@ -65,6 +65,7 @@ public:
     //==============================================================================
     // juce::Component
     void resized() override;
+    void childrenChanged() override;
 
     // vekbutListener: the top bar's buttons (TopBarButtonId), the page
     // buttons' ids and the message box's OK / CANCEL.
@@ -97,6 +98,11 @@ public:
     // The LCD's category menu: a category of 0 or more goes to the synth as
     // program parameter 117; the LCD then shows the edit buffer's category.
     void applyCategoryChoice (int category);
+
+    // The editor's top layer, kept in front of every panel whatever was raised
+    // since: the overlays and JUCE's own file dialogs (when the system has none)
+    // open in it. It takes no clicks itself, only its children do.
+    juce::Component* getDialogLayer() const noexcept { return dialogLayer.get(); }
 
     // Top edge of the keyboard strip (the bottom of the pages above it).
     int getKeyboardTop() const;
@@ -214,6 +220,7 @@ public:
 
     NuvrelAudioProcessor* processor = nullptr;
 
+    std::unique_ptr<juce::Component> dialogLayer;
     std::unique_ptr<AppBar> appBar;
     std::unique_ptr<EditorPanel> editorPanel;
     std::unique_ptr<SeqPanel> seqPanel;
@@ -248,6 +255,7 @@ private:
     void updateProgress (int bank, int slot);
     void setStatusText (const juce::String& text);
     static void bringToFront (juce::Component& c);
+    void showOverlay (juce::Component& overlay);
 
     juce::OwnedArray<juce::Component> retiredPanels;
 
