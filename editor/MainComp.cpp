@@ -200,6 +200,9 @@ void MainComp::releaseChildren()
     flashPanel.reset();
     libraryWindow.reset();
     retiredPanels.clear();
+
+    // The layer goes without deleting its children: JUCE's file dialog in it
+    // belongs to fileMan's chooser, which closes it after this.
     dialogLayer.reset();
 
     deleteAllChildren();

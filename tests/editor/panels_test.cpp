@@ -558,3 +558,16 @@ TEST (MainCompStacking, JucesOwnFileDialogOpensAboveEveryPanel)
         dispatchQueuedMessages();
     }
 }
+
+TEST (MainCompStacking, ClosingTheEditorWithJucesFileDialogOpen)
+{
+    Shell shell;
+    shell.comp->fileMan.useNativeDialog = false;
+    shell.comp->applyFileMenu (1);
+    ASSERT_TRUE (pumpUntil ([&] { return findComponent<juce::FileChooserDialogBox> (*shell.comp) != nullptr; }));
+
+    // The dialog belongs to the file chooser, not to the editor's children.
+    shell.comp.reset();
+    dispatchQueuedMessages();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
