@@ -29,17 +29,13 @@
 // PATH may start with ~/ for the home folder. Every wait gives up after 15 s.
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "EditorHostWindow.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace
 {
@@ -72,15 +68,7 @@ namespace
 
     void runMessages (int ms)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            XSetErrorHandler (xErrorHandler);
-
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (5);
-        }
+        editorhost::runMessages (ms, [] { XSetErrorHandler (xErrorHandler); });
     }
 
     // Keeps the message loop running until the condition holds or the limit
@@ -121,39 +109,6 @@ namespace
         return process.getExitCode() == 0;
     }
 
-    // What the X server shows in a rectangle of the screen, whichever window
-    // it belongs to.
-    juce::Image grabScreen (juce::Rectangle<int> area)
-    {
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return {};
-
-        juce::Image result;
-        XSync (display, False);
-
-        if (auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                      (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-        {
-            result = juce::Image (juce::Image::RGB, xImage->width, xImage->height, false);
-            juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-
-            for (int y = 0; y < xImage->height; ++y)
-                for (int x = 0; x < xImage->width; ++x)
-                {
-                    const auto p = XGetPixel (xImage, x, y);
-                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff),
-                                                               (juce::uint8) ((p >> 8) & 0xff),
-                                                               (juce::uint8) (p & 0xff)));
-                }
-
-            XDestroyImage (xImage);
-        }
-
-        XCloseDisplay (display);
-        return result;
-    }
-
     bool sameColour (juce::Colour a, juce::Colour b)
     {
         constexpr int tolerance = 6;
@@ -161,20 +116,6 @@ namespace
             && std::abs (a.getGreen() - b.getGreen()) <= tolerance
             && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
     }
-
-    // A frameless window whose client area is the editor and nothing else.
-    struct EditorWindow final : public juce::DocumentWindow
-    {
-        EditorWindow() : juce::DocumentWindow ("Mopho VST", juce::Colours::black, 0, true)
-        {
-            setUsingNativeTitleBar (false);
-            setTitleBarHeight (0);
-        }
-
-        juce::BorderSize<int> getBorderThickness() override        { return {}; }
-        juce::BorderSize<int> getContentComponentBorder() override { return {}; }
-        void closeButtonPressed() override {}
-    };
 
     // Plays the host's part on the audio side: blocks of silence and no MIDI,
     // one every few milliseconds, for as long as the instance lives.
@@ -207,7 +148,7 @@ namespace
         juce::File outFolder;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::unique_ptr<AudioDriver> audio;
-        std::unique_ptr<EditorWindow> window;
+        std::unique_ptr<editorhost::EditorWindow> window;
         juce::AudioProcessorEditor* editor = nullptr;
         int passed = 0, failed = 0;
 
@@ -234,13 +175,13 @@ namespace
 
         juce::Colour pixelAt (int x, int y) const
         {
-            const auto shot = grabScreen ({ toScreen (x, y).x, toScreen (x, y).y, 1, 1 });
+            const auto shot = editorhost::grabScreen ({ toScreen (x, y).x, toScreen (x, y).y, 1, 1 });
             return shot.isValid() ? shot.getPixelAt (0, 0) : juce::Colour();
         }
 
         void writeShot (const juce::String& name)
         {
-            const auto shot = grabScreen (editorArea());
+            const auto shot = editorhost::grabScreen (editorArea());
             auto target = outFolder.getChildFile (name + ".png");
             target.deleteFile();
             juce::FileOutputStream out (target);
@@ -253,7 +194,7 @@ namespace
         bool openEditor()
         {
             XSetErrorHandler (xErrorHandler);
-            window = std::make_unique<EditorWindow>();
+            window = std::make_unique<editorhost::EditorWindow>();
             XSetErrorHandler (xErrorHandler);
             editor = plugin->createEditorIfNeeded();
             XSetErrorHandler (xErrorHandler);
@@ -270,7 +211,7 @@ namespace
 
             // On screen once the editor's own corner pixel is painted black.
             return runMessagesUntil ([this] { return window->isShowing() && editor->getWidth() > 0; })
-                && runMessagesUntil ([this] { return grabScreen (editorArea()).isValid(); });
+                && runMessagesUntil ([this] { return editorhost::grabScreen (editorArea()).isValid(); });
         }
 
         // As a host does: its window lets go of the editor, which is deleted.
@@ -302,7 +243,7 @@ namespace
         bool mouse (int x, int y, const juce::String& button)
         {
             const auto p = toScreen (x, y);
-            return xdotool ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) })
+            return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) })
                 && xdotool ({ "click", button });
         }
 
@@ -329,7 +270,7 @@ namespace
             if (command == "move")
             {
                 const auto p = toScreen (number (1), number (2));
-                return check (xdotool ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) }), line);
+                return check (xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) }), line);
             }
 
             if (command == "type")
@@ -362,7 +303,7 @@ namespace
                 {
                     xdotool ({ "key", words[1] });
                     runMessages (50);
-                    const auto shot = grabScreen (area + editorArea().getPosition());
+                    const auto shot = editorhost::grabScreen (area + editorArea().getPosition());
 
                     for (int y = 0; y < shot.getHeight(); ++y)
                         for (int x = 0; x < shot.getWidth(); ++x)
