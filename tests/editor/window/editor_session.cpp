@@ -20,8 +20,10 @@
 //   key-until KEYSYM X Y W H RRGGBB  press the key again until the colour
 //                                 shows somewhere in that area
 //   wait-file MINBYTES PATH       until the file exists with at least that size
+//   wait-file-holds WORD PATH     until the file holds that word's bytes
 //   make-file BYTES PATH          a file of zero bytes of that size
-//   shot NAME                     writes NAME.png of the editor's screen area
+//   shot NAME [X Y W H]           writes NAME.png of the editor's screen area
+//                                 (or of that area, which may reach past it)
 //   probe X Y                     prints the colour there (for exploring)
 //   settle MS                     keeps the loop running (for exploring; checks wait instead)
 //   close-editor                  the host closes the editor as hosts do
@@ -32,6 +34,7 @@
 
 #include "EditorHostWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -179,9 +182,9 @@ namespace
             return shot.isValid() ? shot.getPixelAt (0, 0) : juce::Colour();
         }
 
-        void writeShot (const juce::String& name)
+        void writeShot (const juce::String& name, juce::Rectangle<int> area = {})
         {
-            const auto shot = editorhost::grabScreen (editorArea());
+            const auto shot = editorhost::grabScreen (area.isEmpty() ? editorArea() : area + editorArea().getPosition());
             auto target = outFolder.getChildFile (name + ".png");
             target.deleteFile();
             juce::FileOutputStream out (target);
@@ -324,6 +327,23 @@ namespace
                               line + " (" + juce::String (path.getSize()) + " bytes)");
             }
 
+            if (command == "wait-file-holds")
+            {
+                const auto text = words[1];
+                const auto file = resolve (rest.fromFirstOccurrenceOf (text, false, false).trim());
+                return check (runMessagesUntil ([&]
+                {
+                    juce::MemoryBlock bytes;
+                    if (! file.loadFileAsData (bytes))
+                        return false;
+
+                    const auto* begin = static_cast<const char*> (bytes.getData());
+                    const auto* end = begin + bytes.getSize();
+                    const auto word = text.toStdString();
+                    return std::search (begin, end, word.begin(), word.end()) != end;
+                }), line);
+            }
+
             if (command == "make-file")
             {
                 const auto& file = path;
@@ -354,7 +374,7 @@ namespace
 
             if (command == "shot")
             {
-                writeShot (words[1]);
+                writeShot (words[1], { number (2), number (3), number (4), number (5) });
                 return check (true, line);
             }
 
