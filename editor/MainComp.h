@@ -123,9 +123,9 @@ public:
     // category, goes to the chosen slot of the bank mirror and to the synth.
     void writeFromDialog();
 
-    // Takes a closed panel out of the editor at once (hidden, not modal, no
-    // longer a child or listened to) and deletes it on the next turn of the
-    // message loop: it may be the panel whose own button is being handled.
+    // Takes a closed panel out of the editor at once (hidden, no longer a
+    // child or listened to) and deletes it on the next turn of the message
+    // loop: it may be the panel whose own button is being handled.
     template <typename PanelType>
     void retirePanel (std::unique_ptr<PanelType>& panel)
     {
