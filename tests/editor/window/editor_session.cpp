@@ -358,14 +358,6 @@ namespace
                 return true;
             }
 
-            if (command == "exec")
-            {
-                juce::ChildProcess process;
-                process.start (juce::StringArray { juce::String ("bash"), juce::String ("-c"), rest });
-                std::cout << "INFO " << line << ":\n" << process.readAllProcessOutput() << std::endl;
-                return true;
-            }
-
             if (command == "settle")
             {
                 runMessages (number (1));
