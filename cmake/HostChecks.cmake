@@ -52,3 +52,43 @@ if(XVFB_RUN AND OPENBOX)
         ENVIRONMENT "EDITOR_SHOT_TOOL=$<TARGET_FILE:editor_window_shot>"
         RUN_SERIAL TRUE TIMEOUT 300)
 endif()
+
+# The editor as a user meets it in a host: a real window, clicks and typing
+# through xdotool, the screen read back by pixels. Each script runs in a
+# process of its own, which must end with 0 after the host has closed the
+# editor and deleted the instance. Format-bound behaviour (closing the editor
+# with an overlay open, keyboard focus inside the host's window) runs in both
+# formats; stacking of the editor's own panels in one. JUCE's own file dialog
+# is modal by JUCE's making, so the VST2 library still cannot be closed with
+# one open: that script runs for the VST3 module only.
+find_program(XDOTOOL xdotool)
+find_program(XPROP xprop)
+if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
+    add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/window" "${CMAKE_BINARY_DIR}/tests/editor/window")
+    set(session_scripts "${CMAKE_SOURCE_DIR}/tests/editor/window/scripts")
+    set(session_both_formats close_with_about close_with_progress close_with_message typing)
+    set(session_one_format dialog_over_bank_page dialog_after_sequencer close_with_file_dialog)
+
+    foreach(script IN LISTS session_both_formats session_one_format)
+        set(formats VST3 VST)
+        if(script IN_LIST session_one_format)
+            set(formats VST3)
+        endif()
+
+        foreach(format IN LISTS formats)
+            if(format STREQUAL "VST3")
+                set(file "${tarsivo_vst3_file}")
+            else()
+                set(file "${tarsivo_vst2_file}")
+            endif()
+
+            string(TOLOWER "${format}" lower)
+            set(name "editor_session_${lower}_${script}")
+            add_test(NAME ${name}
+                COMMAND bash "${CMAKE_SOURCE_DIR}/tests/editor/window/editor_session.sh"
+                        "$<TARGET_FILE:editor_session>" ${format} "${file}"
+                        "${session_scripts}/${script}.txt" "${CMAKE_BINARY_DIR}/editor-sessions/${name}")
+            set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+        endforeach()
+    endforeach()
+endif()

@@ -69,10 +69,37 @@ void MainComp::bringToFront (juce::Component& c)
     c.setAlwaysOnTop (true);
 }
 
+// The overlays (about panel, progress bar, message box) cover the whole
+// editor from the dialog layer, so every click lands on them, and take the
+// keyboard focus. They never enter JUCE's modal state: a host may close the
+// editor while one is open, and JUCE's VST2 wrapper then keeps the editor
+// alive past its host window, which takes the host down on X11.
+void MainComp::showOverlay (juce::Component& overlay)
+{
+    dialogLayer->addAndMakeVisible (overlay);
+    bringToFront (overlay);
+    overlay.setWantsKeyboardFocus (true);
+
+    if (overlay.isShowing())
+        overlay.grabKeyboardFocus();
+}
+
+void MainComp::childrenChanged()
+{
+    // Whichever panel was just added or raised, the dialogs stay above it.
+    if (dialogLayer != nullptr && getIndexOfChildComponent (dialogLayer.get()) != getNumChildComponents() - 1)
+        dialogLayer->toFront (false);
+}
+
 //==============================================================================
 void MainComp::createComponents()
 {
     auto& state = getState();
+
+    dialogLayer = std::make_unique<juce::Component>();
+    dialogLayer->setInterceptsMouseClicks (false, true);
+    dialogLayer->setAlwaysOnTop (true);
+    addAndMakeVisible (dialogLayer.get());
 
     {
         const juce::ScopedLock sl (state.lock);
@@ -175,20 +202,22 @@ void MainComp::releaseChildren()
     libraryWindow.reset();
     retiredPanels.clear();
 
+    // The layer goes without deleting its children: JUCE's file dialog in it
+    // belongs to fileMan's chooser, which closes it after this.
+    dialogLayer.reset();
+
     deleteAllChildren();
 }
 
 void MainComp::retireComponent (std::unique_ptr<juce::Component> panel)
 {
-    if (panel->isCurrentlyModal (false))
-        panel->exitModalState (0);
-
     panel->setVisible (false);
 
     if (auto* broadcaster = dynamic_cast<juce::ChangeBroadcaster*> (panel.get()))
         broadcaster->removeChangeListener (this);
 
-    removeChildComponent (panel.get());
+    if (auto* parent = panel->getParentComponent())
+        parent->removeChildComponent (panel.get());
     retiredPanels.add (panel.release());
     triggerAsyncUpdate();
 }
@@ -207,6 +236,7 @@ void MainComp::layoutChildren()
     const float s = (float) w / (float) designWidth;
     state.uiScale = s;
 
+    dialogLayer->setBounds (getLocalBounds());
     appBar->setBounds (appBar->getX(), appBar->getY(), w, AppBar::barHeight);
 
     keyboard->setScale (s);
@@ -696,13 +726,10 @@ void MainComp::showMessageBox (const juce::String& text)
     closeMessageBox();
 
     messageBox = std::make_unique<MsgCont> (text, getWidth(), getHeight());
-    addAndMakeVisible (messageBox.get());
     messageBoxShown = true;
-    bringToFront (*messageBox);
     messageBox->okButton->addListener (this);
     messageBox->cancelButton->addListener (this);
-    // The focus goes with it only once it is on screen.
-    messageBox->enterModalState (messageBox->isShowing());
+    showOverlay (*messageBox);
 }
 
 void MainComp::closeMessageBox()

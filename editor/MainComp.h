@@ -65,6 +65,7 @@ public:
     //==============================================================================
     // juce::Component
     void resized() override;
+    void childrenChanged() override;
 
     // vekbutListener: the top bar's buttons (TopBarButtonId), the page
     // buttons' ids and the message box's OK / CANCEL.
@@ -98,6 +99,11 @@ public:
     // program parameter 117; the LCD then shows the edit buffer's category.
     void applyCategoryChoice (int category);
 
+    // The editor's top layer, kept in front of every panel whatever was raised
+    // since: the overlays and JUCE's own file dialogs (when the system has none)
+    // open in it. It takes no clicks itself, only its children do.
+    juce::Component* getDialogLayer() const noexcept { return dialogLayer.get(); }
+
     // Top edge of the keyboard strip (the bottom of the pages above it).
     int getKeyboardTop() const;
     MidiCntrState& getState() const noexcept;
@@ -117,9 +123,9 @@ public:
     // category, goes to the chosen slot of the bank mirror and to the synth.
     void writeFromDialog();
 
-    // Takes a closed panel out of the editor at once (hidden, not modal, no
-    // longer a child or listened to) and deletes it on the next turn of the
-    // message loop: it may be the panel whose own button is being handled.
+    // Takes a closed panel out of the editor at once (hidden, no longer a
+    // child or listened to) and deletes it on the next turn of the message
+    // loop: it may be the panel whose own button is being handled.
     template <typename PanelType>
     void retirePanel (std::unique_ptr<PanelType>& panel)
     {
@@ -216,6 +222,7 @@ public:
 
     NuvrelAudioProcessor* processor = nullptr;
 
+    std::unique_ptr<juce::Component> dialogLayer;
     std::unique_ptr<AppBar> appBar;
     std::unique_ptr<EditorPanel> editorPanel;
     std::unique_ptr<SeqPanel> seqPanel;
@@ -250,6 +257,7 @@ private:
     void updateProgress (int bank, int slot);
     void setStatusText (const juce::String& text);
     static void bringToFront (juce::Component& c);
+    void showOverlay (juce::Component& overlay);
 
     juce::OwnedArray<juce::Component> retiredPanels;
 

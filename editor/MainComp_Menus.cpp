@@ -259,7 +259,7 @@ void MainComp::applyFileMenu (int id)
     switch (id)
     {
         case 1:
-            fileMan.chooseFile (fileLoadProgram, this, [this] (const juce::File& file)
+            fileMan.chooseFile (fileLoadProgram, getDialogLayer(), [this] (const juce::File& file)
             {
                 if (file != juce::File())
                     loadProgramFileIntoEditBuffer (file);
@@ -267,7 +267,7 @@ void MainComp::applyFileMenu (int id)
             break;
 
         case 2:
-            fileMan.chooseFile (fileSaveProgram, this, [this] (const juce::File& file)
+            fileMan.chooseFile (fileSaveProgram, getDialogLayer(), [this] (const juce::File& file)
             {
                 if (file != juce::File())
                     saveEditBufferFile (file);
@@ -355,7 +355,7 @@ void MainComp::applyProgramMenu (int bank, int slot, int id)
             break;
 
         case 3:
-            fileMan.chooseFile (fileSaveProgram, this, [this, bank, slot] (const juce::File& file)
+            fileMan.chooseFile (fileSaveProgram, getDialogLayer(), [this, bank, slot] (const juce::File& file)
             {
                 if (file != juce::File())
                     saveSlotProgramFile (bank, slot, file);
@@ -363,7 +363,7 @@ void MainComp::applyProgramMenu (int bank, int slot, int id)
             break;
 
         case 4:
-            fileMan.chooseFile (fileLoadProgram, this, [this, bank, slot] (const juce::File& file)
+            fileMan.chooseFile (fileLoadProgram, getDialogLayer(), [this, bank, slot] (const juce::File& file)
             {
                 if (file != juce::File())
                     loadProgramFileIntoSlot (bank, slot, file);
@@ -423,7 +423,7 @@ void MainComp::applyBankFileMenu (int id)
         const int bank = id - 200;
         const auto* mirror = getState().getSynthBank (bank);
 
-        fileMan.chooseFile (fileSaveBank, this, [this, bank] (const juce::File& file)
+        fileMan.chooseFile (fileSaveBank, getDialogLayer(), [this, bank] (const juce::File& file)
         {
             if (file != juce::File())
                 saveBankFile (bank, file);
@@ -499,7 +499,7 @@ void MainComp::refreshBankGrid()
 
 void MainComp::loadBankFileInto (int bank)
 {
-    fileMan.chooseFile (fileLoadBank, this, [this, bank] (const juce::File& file)
+    fileMan.chooseFile (fileLoadBank, getDialogLayer(), [this, bank] (const juce::File& file)
     {
         if (file != juce::File())
             loadBankFileInto (bank, file);

@@ -339,11 +339,9 @@ void MainComp::showAboutPanel (bool open, int period)
         return;
 
     aboutPanel = std::make_unique<AboutPanel> (period);
-    addAndMakeVisible (aboutPanel.get());
     aboutPanel->setBounds (0, 0, getWidth(), getHeight());
-    aboutPanel->setAlwaysOnTop (true);
     aboutPanel->addChangeListener (this);
-    aboutPanel->enterModalState (aboutPanel->isShowing());
+    showOverlay (*aboutPanel);
 }
 
 //==============================================================================

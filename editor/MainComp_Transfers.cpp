@@ -27,14 +27,12 @@ void MainComp::startTransfer (int mode, int bank)
     auto& state = getState();
 
     progressBar = std::make_unique<ProgBar> (getWidth(), getHeight());
-    addChildComponent (*progressBar);
 
     state.transferActive = true;
     state.transferMode = mode;
 
-    progressBar->setAlwaysOnTop (true);
     progressBar->cancelButton->addChangeListener (this);
-    progressBar->enterModalState (false);
+    showOverlay (*progressBar);
 
     if (receive)
     {

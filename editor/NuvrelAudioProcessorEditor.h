@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "editor/ClickFocus.h"
+
 class NuvrelAudioProcessor;
 class MainComp;
 
@@ -37,6 +39,10 @@ private:
     NuvrelAudioProcessor& owner;
     juce::ComponentBoundsConstrainer constrainer;
     juce::TooltipWindow tooltipWindow;
+
+    // Typing reaches the text field or keyboard player the user clicked into,
+    // here and in the library window.
+    juce::SharedResourcePointer<ClickFocus> clickFocus;
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
 

@@ -75,20 +75,21 @@ TEST (AboutPanel, ClosesOnAClickAndOnItsPeriod)
     timed.removeChangeListener (&expired);
 }
 
-// Through the editor: the file menu's About opens the panel modal over the
-// whole editor; a click closes it, and with it the help page.
+// Through the editor: the file menu's About opens the panel over the whole
+// editor; a click closes it, and with it the help page.
 TEST (AboutPanel, ClickClosesItAndTheHelpPage)
 {
     TestProcessor tp;
     tp.state().synthFound = false;   // the synth never answered: the help page opens
     MainComp comp (tp.processor.get());
     comp.setSize (1012, 595);
+    comp.setVisible (true);
     ASSERT_NE (comp.midiScan, nullptr);
 
     comp.showAboutPanel (true, 0);
     ASSERT_NE (comp.aboutPanel, nullptr);
     EXPECT_EQ (comp.aboutPanel->getBounds(), comp.getLocalBounds());
-    EXPECT_TRUE (comp.aboutPanel->isCurrentlyModal());
+    EXPECT_EQ (comp.getComponentAt (20, 20), comp.aboutPanel.get());
 
     comp.aboutPanel->mouseDown (mouseAt (*comp.aboutPanel, 20, 20));
     dispatchQueuedMessages();

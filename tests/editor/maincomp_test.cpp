@@ -563,7 +563,11 @@ TEST (MainCompRouting, KeyboardStripComesToTheFrontOnItsMessage)
 
     c.keyboard->sendChangeMessage();
     c.keyboard->dispatchPendingMessages();
-    EXPECT_EQ (c.getChildren().getLast(), c.keyboard.get());
+
+    // In front of every panel; only the dialog layer stays above it.
+    const auto& children = c.getChildren();
+    EXPECT_EQ (children.getLast(), c.getDialogLayer());
+    EXPECT_EQ (children[children.size() - 2], c.keyboard.get());
 }
 
 //==============================================================================

@@ -16,6 +16,7 @@
 #include "librarian/BankComp.h"
 #include "librarian/Lib_Manager_Win.h"
 #include "librarian/WriteSnd.h"
+#include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace
         {
             tp.state().synthFound = ! freshSettings;
             comp = std::make_unique<MainComp> (tp.processor.get());
+            comp->setVisible (true);   // as in a window, so hit tests find what is on top
         }
 
         void drain() { comp->triggerAsyncUpdate(); comp->handleUpdateNowIfNeeded(); }
@@ -47,7 +49,6 @@ namespace
         ASSERT_NE (panel.getComponent(), nullptr);
         EXPECT_FALSE (panel->isVisible());
         EXPECT_EQ (panel->getParentComponent(), nullptr);
-        EXPECT_FALSE (panel->isCurrentlyModal (false));
 
         shell.drain();
         EXPECT_EQ (panel.getComponent(), nullptr);
@@ -55,7 +56,20 @@ namespace
 
     bool hasChild (MainComp& c, juce::Component* child)
     {
-        return child != nullptr && c.getIndexOfChildComponent (child) >= 0;
+        return child != nullptr && c.isParentOf (child);
+    }
+
+    // What a click at that point of the editor reaches: the component, or one
+    // of its children, on top there.
+    bool takesClickAt (MainComp& c, juce::Component* target, juce::Point<int> at)
+    {
+        auto* hit = c.getComponentAt (at);
+        return target != nullptr && hit != nullptr && (hit == target || target->isParentOf (hit));
+    }
+
+    bool nothingModal()
+    {
+        return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
     }
 }
 
@@ -70,7 +84,7 @@ TEST (MainCompPanels, EachOpensAndClosesTwice)
         std::function<void (MainComp&)> open, close;
         std::function<juce::Component* (MainComp&)> get;
         std::function<bool (MainComp&)> flag;
-        bool modal;
+        bool overlay;
         bool reopenReplaces = false;
     };
 
@@ -115,7 +129,14 @@ TEST (MainCompPanels, EachOpensAndClosesTwice)
             EXPECT_TRUE (panel.flag (c));
             EXPECT_TRUE (hasChild (c, shown));
             EXPECT_TRUE (shown->isVisible());
-            EXPECT_EQ (shown->isCurrentlyModal (false), panel.modal);
+
+            // An overlay takes every click on the editor. Nothing enters JUCE's
+            // modal state: the host may close the editor at any moment.
+            EXPECT_TRUE (nothingModal());
+
+            if (panel.overlay)
+                for (auto at : { juce::Point<int> (5, 40), c.getLocalBounds().getCentre(), juce::Point<int> (600, 690) })
+                    EXPECT_TRUE (takesClickAt (c, shown, at)) << at.toString();
 
             // Opening what is open keeps the one panel (a new message replaces the old).
             panel.open (c);
@@ -227,7 +248,7 @@ TEST (MainCompPanels, SecondMessageBoxReplacesTheFirst)
     ASSERT_NE (c.messageBox, nullptr);
     EXPECT_NE (c.messageBox.get(), first.getComponent());
     EXPECT_EQ (c.messageBox->textLabel->getText(), "second");
-    EXPECT_TRUE (c.messageBox->isCurrentlyModal (false));
+    EXPECT_TRUE (takesClickAt (c, c.messageBox.get(), c.getLocalBounds().getCentre()));
     EXPECT_TRUE (c.messageBoxShown);
     expectRetired (shell, first);
 
@@ -474,4 +495,80 @@ TEST (MainCompPanels, EventsForClosedPanelsAreIgnored)
     shell.drain();
     EXPECT_EQ (c.midiSetup, nullptr);
     EXPECT_EQ (c.progressBar, nullptr);
+}
+
+//==============================================================================
+// Stacking: panels raised after an overlay or a file dialog opened (the bank
+// page on every layout, the front panel inset once the sequencer page has been
+// shown) never cover it.
+
+TEST (MainCompStacking, AnOverlayStaysAboveThePanelsLaidOutAfterIt)
+{
+    Shell shell;
+    auto& c = *shell.comp;
+    c.showPanel (panelBankPage, true);
+    c.startTransfer (0, 1);
+
+    c.setSize (1012, 595);
+
+    const auto bankArea = c.bankPage->getBounds().getCentre();
+    EXPECT_TRUE (takesClickAt (c, c.progressBar.get(), bankArea));
+    EXPECT_TRUE (takesClickAt (c, c.progressBar->cancelButton.get(), c.progressBar->cancelButton->getBounds().getCentre()));
+    c.endTransfer();
+}
+
+TEST (MainCompStacking, JucesOwnFileDialogOpensAboveEveryPanel)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MainComp&)> before, openDialog;
+    };
+
+    const std::vector<Case> cases = {
+        { "Save Program Bank B with the bank page open",
+          [] (MainComp& c) { c.showPanel (panelBankPage, true); },
+          [] (MainComp& c) { c.applyBankFileMenu (201); } },
+        { "Load Single Program after the sequencer page",
+          [] (MainComp& c) { c.buttonPressed (sequencerPage); c.buttonPressed (programPage); },
+          [] (MainComp& c) { c.applyFileMenu (1); } },
+        { "Save the program with the write dialog open",
+          [] (MainComp& c) { c.showWriteDialog (true); },
+          [] (MainComp& c) { c.applyFileMenu (2); } },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        Shell shell;
+        auto& c = *shell.comp;
+        c.fileMan.useNativeDialog = false;
+        test.before (c);
+        test.openDialog (c);
+
+        juce::Component* dialog = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (dialog = findComponent<juce::FileChooserDialogBox> (c)) != nullptr; }));
+
+        const auto area = dialog->getBounds();
+        EXPECT_TRUE (c.getLocalBounds().contains (area));
+
+        for (auto at : { area.getCentre(), area.getTopLeft() + juce::Point<int> (10, 10), area.getBottomRight() - juce::Point<int> (10, 10) })
+            EXPECT_TRUE (takesClickAt (c, dialog, at)) << at.toString();
+
+        dialog->exitModalState (0);
+        dispatchQueuedMessages();
+    }
+}
+
+TEST (MainCompStacking, ClosingTheEditorWithJucesFileDialogOpen)
+{
+    Shell shell;
+    shell.comp->fileMan.useNativeDialog = false;
+    shell.comp->applyFileMenu (1);
+    ASSERT_TRUE (pumpUntil ([&] { return findComponent<juce::FileChooserDialogBox> (*shell.comp) != nullptr; }));
+
+    // The dialog belongs to the file chooser, not to the editor's children.
+    shell.comp.reset();
+    dispatchQueuedMessages();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }

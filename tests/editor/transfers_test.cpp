@@ -28,6 +28,7 @@ protected:
     {
         emu.connect (*state().ports, state());
         main = std::make_unique<MainComp> (p.processor.get());
+        main->setVisible (true);
 
         ASSERT_TRUE (emu.waitUntilIdle());
         pumpFor (20);
@@ -97,7 +98,7 @@ TEST_F (TransfersTest, ReceivingABankFillsItsMirrorAndTheDoneEventClosesTheBar)
     main->applyTransferMenu (2);
 
     ASSERT_NE (main->progressBar, nullptr);
-    EXPECT_TRUE (main->progressBar->isCurrentlyModal (false));
+    EXPECT_EQ (main->getComponentAt (20, 20), main->progressBar.get());
     EXPECT_TRUE (state().transferActive.load());
     EXPECT_TRUE (state().bankReceive.load());
     EXPECT_EQ (state().transferMode.load(), (int) transferReceiveBank);
@@ -181,7 +182,7 @@ TEST_F (TransfersTest, TransmittingABankSendsEachProgramToItsOwnSlotOnePerTick)
     main->applyTransferMenu (101);
 
     ASSERT_NE (main->progressBar, nullptr);
-    EXPECT_TRUE (main->progressBar->isCurrentlyModal (false));
+    EXPECT_EQ (main->getComponentAt (20, 20), main->progressBar.get());
     EXPECT_TRUE (state().transferActive.load());
     EXPECT_FALSE (state().bankReceive.load()) << "dumps from the synth meanwhile are ordinary ones";
     EXPECT_EQ (state().transferMode.load(), MainComp::transferTransmitBank);

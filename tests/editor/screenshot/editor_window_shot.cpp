@@ -6,78 +6,15 @@
 //   editor_window_shot --file <module.vst3> --out <folder> [--size 1191x700 ...]
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "../window/EditorHostWindow.h"
 
 #include <iostream>
 #include <set>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
-    // Runs the message loop for a while, so the window maps and paints.
-    void runMessages (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (5);
-    }
-
-    // A frameless window whose client area is the editor and nothing else.
-    struct EditorWindow final : public juce::DocumentWindow
-    {
-        EditorWindow() : juce::DocumentWindow ("Mopho VST", juce::Colours::black, 0, true)
-        {
-            setUsingNativeTitleBar (false);
-            setTitleBarHeight (0);
-        }
-
-        juce::BorderSize<int> getBorderThickness() override        { return {}; }
-        juce::BorderSize<int> getContentComponentBorder() override { return {}; }
-        void closeButtonPressed() override {}
-    };
-
-    // The window's pixels as the X server shows them.
-    juce::Image grabWindow (juce::Component& window)
-    {
-        auto* peer = window.getPeer();
-        if (peer == nullptr)
-            return {};
-
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return {};
-
-        const auto xWindow = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-        XSync (display, False);
-
-        juce::Image result;
-
-        if (auto* xImage = XGetImage (display, xWindow, 0, 0, (unsigned) window.getWidth(), (unsigned) window.getHeight(), AllPlanes, ZPixmap))
-        {
-            result = juce::Image (juce::Image::RGB, xImage->width, xImage->height, false);
-            juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-
-            for (int y = 0; y < xImage->height; ++y)
-                for (int x = 0; x < xImage->width; ++x)
-                {
-                    const auto p = XGetPixel (xImage, x, y);
-                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff),
-                                                               (juce::uint8) ((p >> 8) & 0xff),
-                                                               (juce::uint8) (p & 0xff)));
-                }
-
-            XDestroyImage (xImage);
-        }
-
-        XCloseDisplay (display);
-        return result;
-    }
+    using namespace editorhost;
 
     int countColours (const juce::Image& image)
     {
@@ -175,7 +112,7 @@ int main (int argc, char** argv)
             report.check (editor->getWidth() == size.x && editor->getHeight() == size.y,
                           "editor at " + name + " (is " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) + ")");
 
-            const auto shot = grabWindow (*window);
+            const auto shot = grabScreen (window->getScreenBounds());
             const int colours = countColours (shot);
 
             if (report.check (shot.getWidth() == size.x && shot.getHeight() == size.y && colours > 20,

@@ -1,0 +1,458 @@
+// A small plug-in host for tests that need a real window: it loads the built
+// VST3 module or VST2 library, keeps the editor open in a desktop window while
+// a thread processes audio, and runs a script of user steps against it. Clicks
+// and typing go through xdotool, so they reach the plug-in the way a user's do
+// (X input focus, window stacking); checks read the screen's pixels from the X
+// server, so whatever covers the editor (a menu, another panel) is what they
+// see. One line per step, non-zero exit on any failure; a process that dies on
+// the way (an X error, a crash) fails the test by its exit code.
+//
+//   editor_session --format VST3|VST --file <plug-in> --script <file> --out <folder>
+//
+// Script lines (coordinates in the editor's pixels; '#' starts a comment):
+//   click X Y | rclick X Y        press and release a mouse button there
+//   pick X Y                      click a menu item of a menu already seen
+//   move X Y                      move the mouse there
+//   type TEXT                     type the rest of the line
+//   key KEYSYM...                 press and release keys (xdotool names)
+//   wait-pixel X Y RRGGBB         until the screen shows that colour there
+//   wait-no-pixel X Y RRGGBB      until it shows another colour there
+//   key-until KEYSYM X Y W H RRGGBB  press the key again until the colour
+//                                 shows somewhere in that area
+//   wait-file MINBYTES PATH       until the file exists with at least that size
+//   wait-file-holds WORD PATH     until the file holds that word's bytes
+//   make-file BYTES PATH          a file of zero bytes of that size
+//   shot NAME [X Y W H]           writes NAME.png of the editor's screen area
+//                                 (or of that area, which may reach past it)
+//   probe X Y                     prints the colour there (for exploring)
+//   settle MS                     keeps the loop running (for exploring; checks wait instead)
+//   close-editor                  the host closes the editor as hosts do
+//   delete-instance               the host deletes the plug-in instance
+// PATH may start with ~/ for the home folder. Every wait gives up after 15 s.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "EditorHostWindow.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+
+namespace
+{
+    constexpr int waitLimitMs = 15000;
+
+    // Two copies of JUCE share this process and each swaps the X error handler
+    // in and out as it starts and stops, so which one is in force at a given
+    // moment depends on their order. This one is kept in force instead: an X
+    // error ends the process as Xlib's own handler (and a GTK host's) does,
+    // except the BadAtom of a property named by atom 0, which JUCE may send
+    // while it creates a window and which every JUCE handler ignores.
+    int xErrorHandler (Display* display, XErrorEvent* event)
+    {
+        if (event->error_code == BadAtom && event->resourceid == 0)
+        {
+            static bool told = false;
+
+            if (! std::exchange (told, true))
+                std::cout << "INFO ignored BadAtom 0 of request " << (int) event->request_code << std::endl;
+
+            return 0;
+        }
+
+        char text[256] = {};
+        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+        std::cout << "FAIL X error: " << text << ", request " << (int) event->request_code
+                  << ", resource 0x" << juce::String::toHexString ((juce::int64) event->resourceid) << std::endl;
+        std::_Exit (3);
+    }
+
+    void runMessages (int ms)
+    {
+        editorhost::runMessages (ms, [] { XSetErrorHandler (xErrorHandler); });
+    }
+
+    // Keeps the message loop running until the condition holds or the limit
+    // passes; the limit only bounds a failing wait.
+    bool runMessagesUntil (const std::function<bool()>& condition, int limitMs = waitLimitMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+
+        for (;;)
+        {
+            if (condition())
+                return true;
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            runMessages (20);
+        }
+    }
+
+    // Runs xdotool while the message loop keeps going, so the plug-in can
+    // answer the events it sends.
+    bool xdotool (const juce::StringArray& args)
+    {
+        juce::StringArray command ("xdotool");
+        command.addArray (args);
+
+        juce::ChildProcess process;
+        if (! process.start (command, 0))
+            return false;
+
+        if (! runMessagesUntil ([&] { return ! process.isRunning(); }))
+        {
+            process.kill();
+            return false;
+        }
+
+        return process.getExitCode() == 0;
+    }
+
+    bool sameColour (juce::Colour a, juce::Colour b)
+    {
+        constexpr int tolerance = 6;
+        return std::abs (a.getRed() - b.getRed()) <= tolerance
+            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+
+    // Plays the host's part on the audio side: blocks of silence and no MIDI,
+    // one every few milliseconds, for as long as the instance lives.
+    struct AudioDriver final : public juce::Thread
+    {
+        explicit AudioDriver (juce::AudioPluginInstance& p) : juce::Thread ("audio"), plugin (p) {}
+        ~AudioDriver() override { stopThread (2000); }
+
+        void run() override
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumOutputChannels()), 256);
+            juce::MidiBuffer midi;
+
+            while (! threadShouldExit())
+            {
+                buffer.clear();
+                midi.clear();
+                plugin.processBlock (buffer, midi);
+                ++blocks;
+                wait (5);
+            }
+        }
+
+        juce::AudioPluginInstance& plugin;
+        std::atomic<int> blocks { 0 };
+    };
+
+    struct Session
+    {
+        juce::File outFolder;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<AudioDriver> audio;
+        std::unique_ptr<editorhost::EditorWindow> window;
+        juce::AudioProcessorEditor* editor = nullptr;
+        int passed = 0, failed = 0;
+
+        bool check (bool ok, const juce::String& what)
+        {
+            (ok ? passed : failed)++;
+            std::cout << (ok ? "PASS " : "FAIL ") << what << std::endl;
+
+            if (! ok && editor != nullptr)
+                writeShot ("failure");
+
+            return ok;
+        }
+
+        juce::Rectangle<int> editorArea() const
+        {
+            return editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+        }
+
+        juce::Point<int> toScreen (int x, int y) const
+        {
+            return editorArea().getPosition() + juce::Point<int> (x, y);
+        }
+
+        juce::Colour pixelAt (int x, int y) const
+        {
+            const auto shot = editorhost::grabScreen ({ toScreen (x, y).x, toScreen (x, y).y, 1, 1 });
+            return shot.isValid() ? shot.getPixelAt (0, 0) : juce::Colour();
+        }
+
+        void writeShot (const juce::String& name, juce::Rectangle<int> area = {})
+        {
+            const auto shot = editorhost::grabScreen (area.isEmpty() ? editorArea() : area + editorArea().getPosition());
+            auto target = outFolder.getChildFile (name + ".png");
+            target.deleteFile();
+            juce::FileOutputStream out (target);
+            juce::PNGImageFormat png;
+
+            if (shot.isValid() && out.openedOk())
+                png.writeImageToStream (shot, out);
+        }
+
+        bool openEditor()
+        {
+            XSetErrorHandler (xErrorHandler);
+            window = std::make_unique<editorhost::EditorWindow>();
+            XSetErrorHandler (xErrorHandler);
+            editor = plugin->createEditorIfNeeded();
+            XSetErrorHandler (xErrorHandler);
+
+            if (editor == nullptr)
+                return false;
+
+            window->setContentNonOwned (editor, true);
+            window->setTopLeftPosition (20, 20);
+            XSetErrorHandler (xErrorHandler);
+            window->setVisible (true);
+            XSetErrorHandler (xErrorHandler);
+            window->toFront (true);
+
+            // On screen once the editor's own corner pixel is painted black.
+            return runMessagesUntil ([this] { return window->isShowing() && editor->getWidth() > 0; })
+                && runMessagesUntil ([this] { return editorhost::grabScreen (editorArea()).isValid(); });
+        }
+
+        // As a host does: its window lets go of the editor, which is deleted.
+        void closeEditor()
+        {
+            window->clearContentComponent();
+            delete editor;
+            editor = nullptr;
+            window.reset();
+            runMessages (1000);
+        }
+
+        void deleteInstance()
+        {
+            audio.reset();
+            plugin->releaseResources();
+            plugin.reset();
+            runMessages (500);
+        }
+
+        static juce::File resolve (const juce::String& path)
+        {
+            if (path.startsWith ("~/"))
+                return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path.substring (2));
+
+            return juce::File (path);
+        }
+
+        bool mouse (int x, int y, const juce::String& button)
+        {
+            const auto p = toScreen (x, y);
+            return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) })
+                && xdotool ({ "click", button });
+        }
+
+        bool runLine (const juce::String& line)
+        {
+            auto words = juce::StringArray::fromTokens (line, " ", "");
+            words.removeEmptyStrings();
+            const auto command = words[0];
+            const auto rest = line.fromFirstOccurrenceOf (command, false, false).trimStart();
+            const auto number = [&words] (int i) { return words[i].getIntValue(); };
+            const auto colour = [&words] (int i) { return juce::Colour (0xff000000u | (juce::uint32) words[i].getHexValue32()); };
+
+            if (command == "click" || command == "rclick")
+                return check (mouse (number (1), number (2), command == "click" ? "1" : "3"), line);
+
+            if (command == "pick")
+            {
+                // JUCE's menus ignore a release within 250 ms of the menu
+                // window's creation, which was before the menu was seen.
+                runMessages (300);
+                return check (mouse (number (1), number (2), "1"), line);
+            }
+
+            if (command == "move")
+            {
+                const auto p = toScreen (number (1), number (2));
+                return check (xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) }), line);
+            }
+
+            if (command == "type")
+                return check (xdotool ({ "type", "--delay", "40", rest }), line);
+
+            if (command == "key")
+            {
+                juce::StringArray args ("key", "--delay", "40");
+                args.addArray (words, 1);
+                return check (xdotool (args), line);
+            }
+
+            if (command == "wait-pixel" || command == "wait-no-pixel")
+            {
+                const bool want = command == "wait-pixel";
+                juce::Colour seen;
+                const bool ok = runMessagesUntil ([&]
+                {
+                    seen = pixelAt (number (1), number (2));
+                    return sameColour (seen, colour (3)) == want;
+                });
+                return check (ok, line + " (seen " + seen.toDisplayString (false) + ")");
+            }
+
+            if (command == "key-until")
+            {
+                // Each press shows its text anew, however long the last took.
+                const juce::Rectangle<int> area (number (2), number (3), number (4), number (5));
+                const bool ok = runMessagesUntil ([&]
+                {
+                    xdotool ({ "key", words[1] });
+                    runMessages (50);
+                    const auto shot = editorhost::grabScreen (area + editorArea().getPosition());
+
+                    for (int y = 0; y < shot.getHeight(); ++y)
+                        for (int x = 0; x < shot.getWidth(); ++x)
+                            if (sameColour (shot.getPixelAt (x, y), colour (6)))
+                                return true;
+
+                    return false;
+                });
+                return check (ok, line);
+            }
+
+            // The path is the rest of the line: file names may hold blanks.
+            const auto path = resolve (rest.fromFirstOccurrenceOf (" ", false, false).trim());
+
+            if (command == "wait-file")
+            {
+                return check (runMessagesUntil ([&] { return path.getSize() >= number (1); }),
+                              line + " (" + juce::String (path.getSize()) + " bytes)");
+            }
+
+            if (command == "wait-file-holds")
+            {
+                const auto text = words[1];
+                const auto file = resolve (rest.fromFirstOccurrenceOf (text, false, false).trim());
+                return check (runMessagesUntil ([&]
+                {
+                    juce::MemoryBlock bytes;
+                    if (! file.loadFileAsData (bytes))
+                        return false;
+
+                    const auto* begin = static_cast<const char*> (bytes.getData());
+                    const auto* end = begin + bytes.getSize();
+                    const auto word = text.toStdString();
+                    return std::search (begin, end, word.begin(), word.end()) != end;
+                }), line);
+            }
+
+            if (command == "make-file")
+            {
+                const auto& file = path;
+                file.getParentDirectory().createDirectory();
+                juce::MemoryBlock zeros ((size_t) number (1), true);
+                return check (file.replaceWithData (zeros.getData(), zeros.getSize()), line);
+            }
+
+            if (command == "probe")
+            {
+                std::cout << "INFO " << line << ": " << pixelAt (number (1), number (2)).toDisplayString (false) << std::endl;
+                return true;
+            }
+
+            if (command == "settle")
+            {
+                runMessages (number (1));
+                return check (true, line);
+            }
+
+            if (command == "shot")
+            {
+                writeShot (words[1], { number (2), number (3), number (4), number (5) });
+                return check (true, line);
+            }
+
+            if (command == "close-editor")
+            {
+                closeEditor();
+                return check (plugin->getActiveEditor() == nullptr, line);
+            }
+
+            if (command == "delete-instance")
+            {
+                deleteInstance();
+                return check (true, line);
+            }
+
+            return check (false, "unknown step: " + line);
+        }
+    };
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    juce::String format, file;
+    juce::File script, outFolder;
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String key (argv[i]), value (argv[i + 1]);
+
+        if (key == "--format")       format = value;
+        else if (key == "--file")    file = value;
+        else if (key == "--script")  script = juce::File (value);
+        else if (key == "--out")     outFolder = juce::File (value);
+    }
+
+    if ((format != "VST3" && format != "VST") || file.isEmpty() || ! script.existsAsFile() || outFolder == juce::File())
+    {
+        std::cerr << "usage: editor_session --format VST3|VST --file <plug-in> --script <file> --out <folder>" << std::endl;
+        return 2;
+    }
+
+    outFolder.createDirectory();
+    Session session;
+    session.outFolder = outFolder;
+
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    formats.addFormat (new juce::VSTPluginFormat());
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (auto* f : formats.getFormats())
+        if (f->getName() == format)
+            f->findAllTypesForFile (types, file);
+
+    if (! session.check (! types.isEmpty(), format + " plug-in found in " + file))
+        return 1;
+
+    juce::String error;
+    session.plugin = formats.createPluginInstance (*types[0], 44100.0, 256, error);
+
+    if (! session.check (session.plugin != nullptr, "instance created " + error))
+        return 1;
+
+    session.plugin->prepareToPlay (44100.0, 256);
+    session.audio = std::make_unique<AudioDriver> (*session.plugin);
+    session.audio->startThread();
+
+    if (! session.check (session.openEditor(), "editor open in a window"))
+        return 1;
+
+    for (auto line : juce::StringArray::fromLines (script.loadFileAsString()))
+    {
+        line = line.upToFirstOccurrenceOf ("#", false, false).trim();
+
+        if (line.isNotEmpty() && ! session.runLine (line))
+            break;
+    }
+
+    if (session.editor != nullptr)
+        session.closeEditor();
+
+    if (session.plugin != nullptr)
+        session.deleteInstance();
+
+    std::cout << "editor-session: " << session.passed << " passed, " << session.failed << " failed" << std::endl;
+    return session.failed == 0 ? 0 : 1;
+}
