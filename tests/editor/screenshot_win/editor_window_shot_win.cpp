@@ -27,34 +27,12 @@
 #include <iostream>
 #include <set>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+#include "EditorWindow.h"
 
 namespace
 {
-    // Runs the message loop for a while, so the windows show and paint: the
-    // plug-in's windows get their messages from this same thread's queue.
-    void runMessages (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (5);
-    }
-
-    // A frameless window whose client area is the editor and nothing else.
-    struct EditorWindow final : public juce::DocumentWindow
-    {
-        EditorWindow() : juce::DocumentWindow ("Mopho VST", juce::Colours::black, 0, true)
-        {
-            setUsingNativeTitleBar (false);
-            setTitleBarHeight (0);
-        }
-
-        juce::BorderSize<int> getBorderThickness() override        { return {}; }
-        juce::BorderSize<int> getContentComponentBorder() override { return {}; }
-        void closeButtonPressed() override {}
-    };
+    using editorhost::runMessages;
+    using editorhost::EditorWindow;
 
     HWND windowHandle (juce::Component& window)
     {
