@@ -42,8 +42,11 @@ MainComp::MainComp (NuvrelAudioProcessor* p)
 
     auto& state = getState();
 
+    // Every editor shows the help until the synth has been found: a host may
+    // build an editor and drop it unseen (VST3 hosts that probe for a view
+    // do), and the page it opened must not make the one the user sees close it.
     if (! state.synthFound && ! state.globalsReceived)
-        showMidiScan (! state.connectionCheckOpen);
+        showMidiScan (true);
 
     state.editorBuilt = true;
 

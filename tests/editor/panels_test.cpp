@@ -291,7 +291,7 @@ TEST (MainCompPanels, ClosingTheAboutPanelClosesTheHelpPageToo)
     EXPECT_EQ (c.midiScan, nullptr);
 }
 
-TEST (MainCompPanels, HelpPageOpensOnAFirstRunUnlessItWasLeftOpen)
+TEST (MainCompPanels, HelpPageOpensInEveryEditorUntilTheSynthIsFound)
 {
     TestProcessor tp;
     tp.state().synthFound = false;
@@ -302,17 +302,17 @@ TEST (MainCompPanels, HelpPageOpensOnAFirstRunUnlessItWasLeftOpen)
     EXPECT_TRUE (first->midiScan->isVisible());
     EXPECT_TRUE (tp.state().connectionCheckOpen);
 
-    // Closed with the page open: the flag outlives the editor, and the next
-    // editor only clears it.
+    // Dropped with the page open, unseen, as a host probing for a view does:
+    // the editor the user then opens shows the page all the same.
     first.reset();
     EXPECT_TRUE (tp.state().connectionCheckOpen);
 
     MainComp second (tp.processor.get());
-    EXPECT_EQ (second.midiScan, nullptr);
-    EXPECT_FALSE (tp.state().connectionCheckOpen);
+    ASSERT_NE (second.midiScan, nullptr);
+    EXPECT_TRUE (second.midiScan->isVisible());
+    EXPECT_TRUE (tp.state().connectionCheckOpen);
 
     // Its click closes it; a message from a page already closed is ignored.
-    second.showMidiScan (true);
     auto* page = second.midiScan.get();
     page->sendChangeMessage();
     page->dispatchPendingMessages();
