@@ -242,7 +242,6 @@ namespace
                 Sleep (pauseMs);
         }
 
-        DeleteFileW (from);
         return false;
     }
 
@@ -264,21 +263,19 @@ bool writeFileAtomically (const juce::File& file, const void* data, size_t size)
     // over it succeeds under Wine, so it is not left to MoveFileEx to refuse.)
     if (isReadOnlyOnWindows (file))
         return false;
+   #endif
 
-    const auto temp = file.getSiblingFile (file.getFileNameWithoutExtension() + "_temp"
-                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
-                                           + file.getFileExtension()).getNonexistentSibling();
-    if (! writeWholeFile (temp, data, size))
-    {
-        DeleteFileW (temp.getFullPathName().toWideCharPointer());
+    // The new content goes to a sibling first, which the temporary file deletes
+    // again whenever it was not moved over the target.
+    juce::TemporaryFile temp (file);
+    if (! writeWholeFile (temp.getFile(), data, size))
         return false;
-    }
 
-    return replaceOnWindows (temp, file);
+   #if JUCE_WINDOWS
+    return replaceOnWindows (temp.getFile(), file);
    #else
     // Linux and macOS: rename() over the target is atomic.
-    juce::TemporaryFile temp (file);
-    return writeWholeFile (temp.getFile(), data, size) && temp.overwriteTargetFileWithTemporary();
+    return temp.overwriteTargetFileWithTemporary();
    #endif
 }
 

@@ -5,7 +5,7 @@
 #
 #   tests/editor/editor_screenshots.sh <build folder>
 #
-# Needs the packages xvfb and openbox; the VST3 target must be built.
+# Needs the packages xvfb, openbox and x11-utils; the VST3 target must be built.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"

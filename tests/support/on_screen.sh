@@ -4,18 +4,31 @@
 #
 #   tests/support/on_screen.sh <command> [arguments...]
 #
-# Needs the packages xvfb and openbox (tools/build.sh installs them). Exits
-# with the command's status.
+# Needs the packages xvfb, openbox and x11-utils (tools/build.sh installs
+# them). Exits with the command's status.
 set -euo pipefail
 
-for tool in xvfb-run openbox; do
-    command -v "$tool" > /dev/null || { echo "on_screen.sh: $tool is missing (install xvfb and openbox)" >&2; exit 1; }
+for tool in xvfb-run openbox xprop xlsatoms; do
+    command -v "$tool" > /dev/null || { echo "on_screen.sh: $tool is missing (install xvfb, openbox and x11-utils)" >&2; exit 1; }
 done
 
 exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     openbox > /dev/null 2>&1 &
     wm=$!
-    sleep 1
+    # The window manager owns the screen once it has set its check window;
+    # JUCE reads the atoms it interns once, when it opens the display, and
+    # writes a property named by one that was missing then.
+    wm_ready() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" || return 1
+        for atom in WM_PROTOCOLS WM_STATE _NET_WM_WINDOW_TYPE _NET_WM_STATE; do
+            xlsatoms -name "$atom" 2>&1 | grep -q "no atom" && return 1
+        done
+        return 0
+    }
+    for _ in $(seq 100); do
+        wm_ready && break
+        sleep 0.1
+    done
     status=0
     "$@" || status=$?
     kill "$wm" 2> /dev/null || true
