@@ -7,6 +7,7 @@
 # VST2 hosting builds on our own interface header (no VST2 SDK exists here).
 # LINK adds what the program needs beyond loading and running a plug-in.
 set(tarsivo_root "${CMAKE_CURRENT_LIST_DIR}/..")
+include("${CMAKE_CURRENT_LIST_DIR}/JuceImageLibraries.cmake")
 
 function(tarsivo_add_plugin_host name)
     cmake_parse_arguments(host "VST2" "" "SOURCES;LINK" ${ARGN})
@@ -40,11 +41,5 @@ function(tarsivo_add_plugin_host name)
             juce::juce_recommended_config_flags
             juce::juce_recommended_warning_flags)
 
-    # Debian's JUCE links zlib, libjpeg and libpng itself only on Linux.
-    if(WIN32)
-        find_package(ZLIB REQUIRED)
-        find_package(JPEG REQUIRED)
-        find_package(PNG REQUIRED)
-        target_link_libraries(${name} PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
-    endif()
+    tarsivo_link_juce_image_libraries(${name})
 endfunction()

@@ -17,6 +17,8 @@ juce_add_binary_data(TarsivoResources
     SOURCES ${tarsivo_resources})
 set_target_properties(TarsivoResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
+include(JuceImageLibraries)
+
 # Gives a plug-in target made by juce_add_plugin the project's sources,
 # resources and JUCE configuration.
 function(tarsivo_configure_shared_code target)
@@ -57,15 +59,7 @@ function(tarsivo_configure_shared_code target)
             juce::juce_recommended_config_flags
             juce::juce_recommended_warning_flags)
 
-    # Debian's JUCE compiles against the system's zlib, libjpeg and libpng but
-    # links them itself only on Linux; the Windows build links the static
-    # copies made by tools/windows/build-deps.sh.
-    if(WIN32)
-        find_package(ZLIB REQUIRED)
-        find_package(JPEG REQUIRED)
-        find_package(PNG REQUIRED)
-        target_link_libraries(${target} PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
-    endif()
+    tarsivo_link_juce_image_libraries(${target})
 
     # Consumers of the library (tests, benchmarks) see JUCE's headers without
     # compiling JUCE again; the configuration macros above are already public.
