@@ -23,7 +23,8 @@ set(tarsivo_on_screen_tests
     LibraryWindowOnScreen.OpensSwitchesTabsAndCloses
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
-    ClicksOnScreen.EveryClickReachesItsPanelOrMenu)
+    ClicksOnScreen.EveryClickReachesItsPanelOrMenu
+    XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
 gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120

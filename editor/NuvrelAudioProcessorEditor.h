@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/ClickFocus.h"
+#include "editor/XEventDrain.h"
 
 class NuvrelAudioProcessor;
 class MainComp;
@@ -43,6 +44,10 @@ private:
     // Typing reaches the text field or keyboard player the user clicked into,
     // here and in the library window.
     juce::SharedResourcePointer<ClickFocus> clickFocus;
+
+    // A click or key already read from the display is handled at once, not
+    // when the mouse next moves (menus, pages and the library window alike).
+    juce::SharedResourcePointer<XEventDrain> xEventDrain;
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
 
