@@ -11,6 +11,8 @@
 //
 // Script lines (coordinates in the editor's pixels; '#' starts a comment):
 //   click X Y | rclick X Y        press and release a mouse button there
+//   open-menu X Y PX PY RRGGBB    click there until the menu it opens shows
+//                                 that colour at PX PY and stays open
 //   pick X Y                      click a menu item of a menu already seen
 //   move X Y                      move the mouse there
 //   type TEXT                     type the rest of the line
@@ -261,6 +263,34 @@ namespace
 
             if (command == "click" || command == "rclick")
                 return check (mouse (number (1), number (2), command == "click" ? "1" : "3"), line);
+
+            if (command == "open-menu")
+            {
+                // JUCE closes a plug-in's menu when its window loses the X
+                // focus. A JUCE host answers the window manager's focus
+                // request for a click by giving the focus to its own proxy
+                // for the embedded window; when that answer comes after the
+                // plug-in has opened the menu (a busy machine), the menu
+                // closes at once. A user clicks again: so does this, once.
+                const auto menuShows = [&] (int limitMs)
+                {
+                    const auto shown = [&] { return sameColour (pixelAt (number (3), number (4)), colour (5)); };
+                    if (! runMessagesUntil (shown, limitMs))
+                        return false;
+
+                    runMessages (300);
+                    return shown();
+                };
+
+                if (! mouse (number (1), number (2), "1"))
+                    return check (false, line);
+
+                if (menuShows (5000))
+                    return check (true, line);
+
+                std::cout << "NOTE the menu closed by itself (the host took the focus): clicking again" << std::endl;
+                return check (mouse (number (1), number (2), "1") && menuShows (waitLimitMs), line);
+            }
 
             if (command == "pick")
             {
