@@ -362,6 +362,17 @@ void MainComp::openLibraryWindow()
 
     bringToFront (*libraryWindow);
     libraryWindow->setVisible (true);
+
+    // JUCE on X11 sets a window's position once more when it first paints it,
+    // to where it last heard the window was. Heard while the window manager
+    // was still placing the window, that is the screen's corner, and there
+    // the window stayed. Painted at once, before the window manager answers,
+    // the window stays where it was put.
+    if (auto* peer = libraryWindow->getPeer())
+    {
+        libraryWindow->repaint();
+        peer->performAnyPendingRepaintsNow();
+    }
 }
 
 //==============================================================================
