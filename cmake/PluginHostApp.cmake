@@ -7,6 +7,12 @@
 # VST2 hosting builds on our own interface header (no VST2 SDK exists here).
 # LINK adds what the program needs beyond loading and running a plug-in.
 set(tarsivo_root "${CMAKE_CURRENT_LIST_DIR}/..")
+
+# On its own the project has not found JUCE yet; in the main build it has.
+if(NOT COMMAND juce_add_console_app)
+    find_package(JUCE CONFIG REQUIRED)
+endif()
+
 include("${CMAKE_CURRENT_LIST_DIR}/JuceImageLibraries.cmake")
 
 function(tarsivo_add_plugin_host name)

@@ -8,6 +8,7 @@ namespace
     constexpr int panelWidthPixels = 520;
     constexpr int notConnectedHeight = 95;
     constexpr int panelTop = 63;   // below the top bar, over the front panel's top strip
+    constexpr const char* checkCables = "Check USB/MIDI cables.";
 
     // Device positions, those whose name mentions the synth first: a Mopho on
     // USB is found on the first pair instead of after every other device.
@@ -276,7 +277,7 @@ juce::StringArray MIDI_scan::notConnectedReasons() const
     }
 
     if (busyInputNames.isEmpty() && busyOutputNames.isEmpty())
-        sentences.insert (0, "Check USB/MIDI cables.");
+        sentences.insert (0, checkCables);
 
     // One line each, a long sentence split after its colon.
     juce::StringArray lines;
@@ -340,7 +341,7 @@ void MIDI_scan::showNotConnected (const juce::StringArray& reasons)
 {
     notConnected = true;
     settingsList.clear();
-    notConnectedLines = reasons.isEmpty() ? juce::StringArray ("- Check USB/MIDI cables.") : reasons;
+    notConnectedLines = reasons.isEmpty() ? juce::StringArray ("- " + juce::String (checkCables)) : reasons;
     panelWidth = panelWidthPixels;
     panelHeight = notConnectedHeight + 20 * (notConnectedLines.size() - 1);
     hostSettingsLink->setVisible (true);

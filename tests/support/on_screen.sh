@@ -4,8 +4,8 @@
 #
 #   tests/support/on_screen.sh <command> [arguments...]
 #
-# Needs the packages xvfb, openbox and x11-utils (tools/build.sh installs
-# them). Exits with the command's status.
+# Needs the packages xvfb, openbox and x11-utils (tools/build.sh and the Wine
+# scripts install them). Exits with the command's status.
 set -euo pipefail
 
 for tool in xvfb-run openbox xprop xlsatoms; do

@@ -53,24 +53,21 @@ wine_build_dir_arg() {
 }
 
 # wine_on_display LOG PROGRAM [ARG...]: runs `wine PROGRAM ARG...` with its
-# output in LOG, on a virtual X display with openbox as window manager (Wine
+# output in LOG, on the tests' virtual X screen with its window manager (Wine
 # needs a display for real windows; without a window manager it waits about
 # 2 s for each window it hides). Stopped after TARSIVO_WINE_TIMEOUT seconds
 # (default 120). Returns the run's exit code, 124 or 137 when it was stopped.
 wine_on_display() {
-    local log=$1 rc=0
+    local log=$1 rc=0 screen
     shift
+    screen="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/tests/support/on_screen.sh"
     # The wineserver is waited for inside the display's lifetime, so the Wine
     # session ends before its X server goes away.
     # shellcheck disable=SC2016 # the inner script expands its own arguments
-    timeout --kill-after=10 "${TARSIVO_WINE_TIMEOUT:-120}" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-        openbox >/dev/null 2>&1 &
-        wm=$!
-        sleep 1
+    timeout --kill-after=10 "${TARSIVO_WINE_TIMEOUT:-120}" bash "$screen" bash -c '
         status=0
         wine "$@" || status=$?
         timeout 60 wineserver -w || true
-        kill "$wm" 2>/dev/null || true
         exit "$status"
     ' wine-on-display "$@" >"$log" 2>&1 || rc=$?
     return "$rc"

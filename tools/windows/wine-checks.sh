@@ -28,7 +28,7 @@ wine_build_dir_arg wine-checks "$@"
 
 # shellcheck source=tools/lib/packages.sh
 source "$repo/tools/lib/packages.sh"
-install_packages wine wine64 xvfb xauth openbox g++-mingw-w64-x86-64-posix cmake ninja-build juce-modules-source
+install_packages wine wine64 xvfb xauth openbox x11-utils g++-mingw-w64-x86-64-posix cmake ninja-build juce-modules-source
 
 # --- the programs -------------------------------------------------------------
 work="$build_dir/file-replace"

@@ -37,7 +37,7 @@ deps_dir="${TARSIVO_WIN_DEPS_DIR:-$build_dir/deps}"
 
 # shellcheck source=tools/lib/packages.sh
 source "$repo/tools/lib/packages.sh"
-install_packages wine wine64 xvfb xauth openbox
+install_packages wine wine64 xvfb xauth openbox x11-utils
 
 module="$(find "$build_dir/Tarsivo_artefacts" -maxdepth 3 -type d -name 'Mopho VST.vst3' 2>/dev/null | head -n 1 || true)"
 dll="$module/Contents/x86_64-win/Mopho VST.vst3"
