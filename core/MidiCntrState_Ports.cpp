@@ -11,27 +11,61 @@ namespace
     constexpr int shortestMatchingName = 3;
     constexpr const char* noPortName = "NONE";
 
-    // Windows numbers repeated and re-plugged devices: the system puts "2- " in
-    // front of the name, JUCE appends "-2" to a name listed twice. Either way
-    // it is the device saved under the plain name (or under another number).
-    juce::String withoutDeviceNumbering (const juce::String& name)
+    bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+    // Windows lists a repeated or re-plugged device as "2- Name".
+    juce::String withoutWindowsNumber (const juce::String& name)
     {
-        auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
-        auto base = name;
-
         int digits = 0;
-        while (digits < base.length() && isDigit (base[digits]))
+        while (digits < name.length() && isDigit (name[digits]))
             ++digits;
-        if (digits > 0 && base.substring (digits).startsWith ("- "))
-            base = base.substring (digits + 2);
 
-        int end = base.length();
-        while (end > 0 && isDigit (base[end - 1]))
-            --end;
-        if (end < base.length() && end > 1 && base[end - 1] == '-')
-            base = base.substring (0, end - 1);
+        if (digits > 0 && name.substring (digits).startsWith ("- "))
+            return name.substring (digits + 2);
 
-        return base;
+        return name;
+    }
+
+    // JUCE's device list appends "-2", "-3" ... to the second and later
+    // devices of one name (StringArray::appendNumbersToDuplicates with "-" and
+    // no closing text): true when `numbered` is `plain` with such a number.
+    bool isJuceNumbering (const juce::String& numbered, const juce::String& plain)
+    {
+        if (plain.length() < shortestMatchingName || ! numbered.startsWith (plain))
+            return false;
+
+        const auto rest = numbered.substring (plain.length());
+        if (rest.length() < 2 || rest[0] != '-' || rest[1] == '0')
+            return false;
+
+        for (int i = 1; i < rest.length(); ++i)
+            if (! isDigit (rest[i]))
+                return false;
+
+        return rest.substring (1).getLargeIntValue() >= 2;
+    }
+
+    // How closely a listed device name stands for a saved one: the same name
+    // first, then the same name under a Windows number, then the same name
+    // with or without JUCE's number for a repeated name. Other numbers are
+    // part of the name ("UA-25" and "UA-101" are two models, "OUT 0-1" and
+    // "OUT 0-2" two ports), so two names that end in different numbers never
+    // match.
+    enum class NameMatch { none, exact, windowsNumber, juceNumber };
+
+    NameMatch matchDeviceName (const juce::String& saved, const juce::String& listed)
+    {
+        if (saved == listed)
+            return NameMatch::exact;
+
+        const auto s = withoutWindowsNumber (saved), l = withoutWindowsNumber (listed);
+        if (s == l)
+            return NameMatch::windowsNumber;
+
+        if (isJuceNumbering (s, l) || isJuceNumbering (l, s))
+            return NameMatch::juceNumber;
+
+        return NameMatch::none;
     }
 
     int findDeviceIndex (MidiDeviceProvider& provider, bool isInput, const juce::String& name)
@@ -40,19 +74,21 @@ namespace
             return 0;
 
         const auto available = provider.getAvailableDevices (isInput);
-        for (int i = 0; i < available.size(); ++i)
-            if (available.getReference (i).name == name)
-                return i + 1;
 
         // "NONE" saves that no port was chosen: only a device of exactly that
-        // name takes it.
-        const auto base = withoutDeviceNumbering (name);
-        if (base.length() < shortestMatchingName || name == noPortName)
-            return 0;
+        // name takes it. A saved name whose own part is too short matches
+        // nothing but itself.
+        const bool exactOnly = name == noPortName || withoutWindowsNumber (name).length() < shortestMatchingName;
 
-        for (int i = 0; i < available.size(); ++i)
-            if (withoutDeviceNumbering (available.getReference (i).name) == base)
-                return i + 1;
+        for (auto wanted : { NameMatch::exact, NameMatch::windowsNumber, NameMatch::juceNumber })
+        {
+            if (exactOnly && wanted != NameMatch::exact)
+                break;
+
+            for (int i = 0; i < available.size(); ++i)
+                if (matchDeviceName (name, available.getReference (i).name) == wanted)
+                    return i + 1;
+        }
 
         return 0;
     }

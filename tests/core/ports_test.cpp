@@ -267,25 +267,37 @@ TEST (Ports, FindingDevicesByName)
 
 // Windows numbers repeated and re-plugged devices ("2- Name"), and JUCE a name
 // listed twice ("Name-2"): a saved port is found again under such a name, but
-// an exact name always comes first.
-TEST (Ports, RenumberedDevicesAreFoundAgain)
+// an exact name always comes first, then a Windows number, then JUCE's. Any
+// other number is part of the name: a model or a port of a multi-port device.
+TEST (Ports, RenumberedDevicesAreFoundAgainButNeverAnotherModel)
 {
     Rig rig;
 
     const struct { const char* saved; std::initializer_list<const char*> devices; int expected; } cases[] =
     {
-        { "Mopho Keyboard",    { "Other", "2- Mopho Keyboard" },                  2 },
-        { "Mopho Keyboard",    { "Mopho Keyboard-2" },                            1 },
-        { "2- Mopho Keyboard", { "Mopho Keyboard" },                              1 },
-        { "3- Mopho Keyboard", { "USB Keys", "2- Mopho Keyboard" },               2 },
-        { "Mopho Keyboard-3",  { "2- Mopho Keyboard-2" },                         1 },
-        { "Mopho Keyboard",    { "Mopho Keyboard-2", "Mopho Keyboard" },          2 },   // exact first
-        { "Mopho Keyboard-2",  { "Mopho Keyboard", "Mopho Keyboard-2" },          2 },
-        { "Mopho Keyboard",    { "mopho keyboard-2" },                            0 },   // case counts
-        { "Mopho Keyboard",    { "Mopho Keyboard 2", "2-Mopho Keyboard" },        0 },   // not a numbering
-        { "Mopho Keyboard",    { "Mopho Keyboard II", "Mopho" },                  0 },
-        { "2- ab",             { "ab" },                                          0 },   // too short to match
-        { "NONE",              { "2- NONE", "NONE-2" },                           0 },   // no port chosen
+        { "Mopho Keyboard",      { "Other", "2- Mopho Keyboard" },                         2 },
+        { "Mopho Keyboard",      { "Mopho Keyboard-2" },                                   1 },
+        { "2- Mopho Keyboard",   { "Mopho Keyboard" },                                     1 },
+        { "3- Mopho Keyboard",   { "USB Keys", "2- Mopho Keyboard" },                      2 },
+        { "Mopho Keyboard-3",    { "2- Mopho Keyboard" },                                  1 },
+        { "Mopho Keyboard",      { "Mopho Keyboard-2", "Mopho Keyboard" },                 2 },   // exact first
+        { "Mopho Keyboard-2",    { "Mopho Keyboard", "Mopho Keyboard-2" },                 2 },
+        { "Mopho Keyboard",      { "Mopho Keyboard-2", "2- Mopho Keyboard" },              2 },   // Windows before JUCE
+        { "Mopho Keyboard",      { "mopho keyboard-2" },                                   0 },   // case counts
+        { "Mopho Keyboard",      { "Mopho Keyboard 2", "2-Mopho Keyboard" },               0 },   // not a numbering
+        { "Mopho Keyboard",      { "Mopho Keyboard II", "Mopho" },                         0 },
+        { "Mopho Keyboard",      { "Mopho Keyboard-1", "Mopho Keyboard-02" },              0 },   // JUCE starts at 2
+        { "Mopho Keyboard-3",    { "2- Mopho Keyboard-2" },                                0 },   // different numbers
+        { "Edirol UA-25",        { "Edirol UA-101" },                                      0 },
+        { "Edirol UA-25",        { "Edirol UA-101", "Edirol UA-25-2" },                    2 },
+        { "Edirol UA-25-2",      { "Edirol UA-101", "Edirol UA-25" },                      2 },
+        { "YAMAHA USB OUT 0-2",  { "2- YAMAHA USB OUT 0-1", "2- YAMAHA USB OUT 0-2" },     2 },
+        { "YAMAHA USB OUT 0-2",  { "2- YAMAHA USB OUT 0-1", "YAMAHA USB OUT 0-1" },        0 },
+        { "M-Audio Oxygen 61",   { "M-Audio Oxygen 25", "3- M-Audio Oxygen 61" },          2 },
+        { "MIDISPORT 2x2 In A",  { "MIDISPORT 2x2 In B", "MIDISPORT 2x2 In A-2" },         2 },
+        { "2- ab",               { "ab" },                                                 0 },   // too short to match
+        { "ab-2",                { "ab" },                                                 0 },
+        { "NONE",                { "2- NONE", "NONE-2" },                                  0 },   // no port chosen
     };
 
     for (const auto& c : cases)
@@ -309,6 +321,19 @@ TEST (Ports, RenumberedDevicesAreFoundAgain)
     EXPECT_TRUE (renumbered.ports().isOutputOpen());
     EXPECT_EQ (renumbered.state->portNames[0], "Mopho Keyboard");
     EXPECT_TRUE (renumbered.state->describePortTrouble().isEmpty());
+
+    // Another model of the same maker opens nothing, and the user is told
+    // which saved port is missing.
+    Rig otherModel ([] (MemoryDeviceProvider& p)
+    {
+        p.addInput ("Edirol UA-101", "in");
+        p.addOutput ("Edirol UA-101", "out");
+    }, bytes ("Edirol UA-25\x0f" "Edirol UA-25\x10NONE\x11" "0\x12"));
+    EXPECT_FALSE (otherModel.ports().isInputOpen());
+    EXPECT_FALSE (otherModel.ports().isOutputOpen());
+    EXPECT_EQ (otherModel.state->describePortTrouble(),
+               names ({ "MIDI In port \"Edirol UA-25\" chosen earlier is not connected.",
+                        "MIDI Out port \"Edirol UA-25\" chosen earlier is not connected." }));
 }
 
 TEST (Ports, TheFirstOfTwoSameNamedDevicesOpens)
