@@ -318,8 +318,17 @@ private:
 
     // Sending: queues NRPN controllers no earlier than those queued before,
     // so that a delayed send never lands after a later one that relies on it.
-    void sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs, double rate);
-    double nrpnQueuedUntilMs = 0.0;
+    // Sends that the output's sender would misread around the wrap of its
+    // clock are held back and queued once the clock has wrapped.
+    void sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs);
+    void queueNrpnControllers (const juce::MidiBuffer& buffer, double now, double stamp);
+    void releaseHeldNrpns (double now);
+    void forgetQueuedNrpns();
+
+    bool nrpnQueued = false;              // a paced send may still wait in the output
+    double nrpnQueuedUntilMs = 0.0;       // its stamp, on the clock as read when it was queued
+    juce::MidiBuffer heldNrpns;           // sends waiting for the clock to wrap, in order
+    double nrpnsHeldAtMs = 0.0;           // the clock when the first of them was held
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

@@ -11,6 +11,10 @@ namespace
     constexpr int shortestMatchingName = 3;
     constexpr const char* noPortName = "NONE";
 
+    // Room for the NRPNs of a knob sweep held over the wrap of the output's
+    // clock, so that holding them allocates nothing.
+    constexpr int heldNrpnReserveBytes = 8192;
+
     bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
     // Windows lists a repeated or re-plugged device as "2- Name".
@@ -98,7 +102,9 @@ namespace
 void MidiCntrState::openPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (*deviceProvider, lock);
-    ports->setOutputChangedCallback ([this] { resetNrpnMemory(); });
+    // What was queued or held for the previous output never reaches this one.
+    ports->setOutputChangedCallback ([this] { resetNrpnMemory(); forgetQueuedNrpns(); });
+    heldNrpns.ensureSize (heldNrpnReserveBytes);
 
     loadOrSavePortSettings (0);
 

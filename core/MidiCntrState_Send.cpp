@@ -6,14 +6,17 @@
 // Everything the plug-in sends to the synthesizer, and the per-block MIDI
 // exchange with the host.
 
-//==============================================================================
-int MidiCntrState::getMidiDelay() const noexcept
+namespace
 {
     // The delays come from the settings file: a damaged one must neither send
     // ahead of time nor hold the synth's MIDI back for good. The latency page
     // offers up to a second.
     constexpr int maxMidiDelayMs = 1000;
+}
 
+//==============================================================================
+int MidiCntrState::getMidiDelay() const noexcept
+{
     const int r = rateIndex;
     if (latencyMode < 100 && juce::isPositiveAndBelow (r, delayTableSize))
         return juce::jlimit (0, maxMidiDelayMs, delayTable[(size_t) r]);
@@ -35,7 +38,14 @@ void MidiCntrState::forgetSentNrpnValue()
     lastNrpnLsb = -1;
 }
 
-void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs, double rate)
+void MidiCntrState::forgetQueuedNrpns()
+{
+    const juce::ScopedLock sl (lock);
+    nrpnQueued = false;
+    heldNrpns.clear();
+}
+
+void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs)
 {
     // The output sends by time stamp, so a send due earlier overtakes one
     // queued before it. A shortened NRPN relies on the selection that the sends
@@ -43,29 +53,75 @@ void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int del
     // editor change at once after a delayed automation send would otherwise
     // land a lone controller 38 on some other parameter).
     const double now = ports->nowMs();
-    int delay = juce::jmax (0, delayMs);
+    releaseHeldNrpns (now);
 
-    // The output's clock is a 32-bit millisecond counter that wraps every 49.7
-    // days, and the sender reads stamps modulo 2^32: so is the distance to the
-    // last NRPN queued.
-    constexpr double clockWrapMs = 4294967296.0;
-    const double queuedAhead = std::remainder (nrpnQueuedUntilMs - now, clockWrapMs);
+    double stamp = now + juce::jlimit (0, maxMidiDelayMs, delayMs);
 
-    if (delay < queuedAhead)
-        delay = (int) std::ceil (queuedAhead);
+    // No stamp lies further ahead than the longest delay, so the last one
+    // queued either still waits (at most that far ahead) or has gone out
+    // (behind now, or, once the clock has moved on by more than 24.8 days,
+    // anywhere on the wrapping counter).
+    if (nrpnQueued)
+    {
+        const double ahead = MidiOutputClock::ahead (now, nrpnQueuedUntilMs);
+        if (ahead > 0.0 && ahead <= maxMidiDelayMs)
+            stamp = juce::jmax (stamp, now + ahead);
+        else
+            nrpnQueued = false;
+    }
+
+    // The output's sender cannot take a stamp near the wrap of its clock
+    // before the clock has wrapped (see MidiOutputClock): such a send, and
+    // every later one until then, waits here in order.
+    if (! heldNrpns.isEmpty() || stamp >= MidiOutputClock::wrapMs - MidiOutputClock::blindBeforeWrapMs)
+    {
+        if (heldNrpns.isEmpty())
+            nrpnsHeldAtMs = now;
+
+        heldNrpns.addEvents (buffer, 0, -1, 0);
+        nrpnQueued = true;
+        nrpnQueuedUntilMs = stamp;
+        return;
+    }
+
+    // Just after the wrap the sender drops everything due before it can
+    // compare stamps again.
+    queueNrpnControllers (buffer, now, juce::jmax (stamp, MidiOutputClock::blindAfterWrapMs));
+}
+
+void MidiCntrState::releaseHeldNrpns (double now)
+{
+    // Held sends go once the clock has wrapped (it reads less than when the
+    // first was held), at their own time on the new count, which is never
+    // earlier than the sender can see.
+    if (heldNrpns.isEmpty() || now >= nrpnsHeldAtMs)
+        return;
+
+    const double stamp = juce::jmax (nrpnQueuedUntilMs - MidiOutputClock::wrapMs, MidiOutputClock::blindAfterWrapMs, now);
+    queueNrpnControllers (heldNrpns, now, stamp);
+    heldNrpns.clear();
+}
+
+void MidiCntrState::queueNrpnControllers (const juce::MidiBuffer& buffer, double now, double stamp)
+{
+    const int delay = (int) std::ceil (stamp - now);
 
     if (delay < 1)
         ports->sendNow (buffer);
     else
-        ports->sendDelayed (buffer, delay, rate > 0 ? rate : 1000.0);
+        ports->sendDelayed (buffer, delay, 1000.0);
 
     // Read after the output took its own start time, on the same clock, so
     // this is never earlier.
+    nrpnQueued = true;
     nrpnQueuedUntilMs = ports->nowMs() + delay;
 }
 
 void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double rate)
 {
+    // The controllers all stand at position 0: the rate places nothing.
+    juce::ignoreUnused (rate);
+
     // The memory and the send change together under the lock, so editor and
     // automation sends never interleave their controllers.
     const juce::ScopedLock sl (lock);
@@ -102,7 +158,7 @@ void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double 
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 38, l), 0);
     lastNrpnLsb = l;
 
-    sendNrpnControllers (buffer, delayMs, rate);
+    sendNrpnControllers (buffer, delayMs);
 }
 
 void MidiCntrState::sendNrpn (int nrpn, int value)
@@ -118,7 +174,7 @@ void MidiCntrState::sendNrpn (int nrpn, int value)
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 98, nrpn % 128), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 6, (value / 128) & 0x7f), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 38, value % 128), 0);
-    sendNrpnControllers (buffer, 0, 1000.0);
+    sendNrpnControllers (buffer, 0);
 
     // The synth's selection is now this NRPN, which the memory does not name.
     resetNrpnMemory();
@@ -140,7 +196,7 @@ void MidiCntrState::sendHostController (int controller, int value)
 
         juce::MidiBuffer buffer;
         buffer.addEvent (juce::MidiMessage (MIDI_PORTS_Control::statusByte (0xb0, channel), controller & 0x7f, value & 0x7f), 0);
-        sendNrpnControllers (buffer, 0, 1000.0);
+        sendNrpnControllers (buffer, 0);
         resetNrpnMemory();
         return;
     }
@@ -255,6 +311,11 @@ void MidiCntrState::interpretHostMidi (const juce::MidiMessage& m)
 void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt)
 {
     const juce::ScopedLock sl (lock);
+
+    // Editor changes held back over the wrap of the output's clock go out with
+    // the first block after it, even when nothing else is sent.
+    if (ports != nullptr && ! heldNrpns.isEmpty())
+        releaseHeldNrpns (ports->nowMs());
 
     const int delay = getMidiDelay();
     const bool thru = thruHostToPort && ports != nullptr;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,30 @@ std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider();
 // origin, so a stamp taken from it would hold messages back, or drop them, by
 // the difference, and reorder them against stamps from this one.
 double midiOutputClockMs() noexcept;
+
+// How JUCE's output sender (MidiOutput::run) reads that clock. The counter is
+// 32 bits wide and wraps every 49.7 days (Windows' timeGetTime, and the
+// microsecond clock divided down on Linux). The sender reads a stamp as an
+// unsigned 32-bit count (the stamp modulo 2^32) and compares it with the
+// counter without wrap arithmetic: it takes a message once its stamp is at
+// most now + 20, and sends it only when the stamp is above now - 200. Both
+// sums overflow near the wrap, so:
+// - a stamp past the wrap handed over before the wrap reads as long overdue
+//   and is dropped;
+// - in the last 20 ms before the wrap a stamp from before it reads as 49.7
+//   days ahead and waits for the next wrap;
+// - in the first 200 ms after the wrap every message is dropped.
+// The blind spans below add a margin for a sender thread that wakes late.
+namespace MidiOutputClock
+{
+    constexpr double wrapMs = 4294967296.0;
+    constexpr double blindBeforeWrapMs = 20.0 + 50.0;
+    constexpr double blindAfterWrapMs = 200.0 + 50.0;
+
+    // How far `to` lies ahead of `from` on the wrapping counter, in
+    // [-2^31, 2^31]; the two must be less than 24.8 days apart to mean it.
+    inline double ahead (double from, double to) noexcept { return std::remainder (to - from, wrapMs); }
+}
 
 // One device of a device list: its name and identifier, and the input or
 // output opened on it (none while closed). Destroying an entry closes its

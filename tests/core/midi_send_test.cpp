@@ -223,20 +223,111 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
             EXPECT_DOUBLE_EQ (s.timeMs, start + 100.0);
     }
 
-    // The sender's 32-bit counter wraps between the two sends: the sender
-    // reads stamps modulo 2^32, and so does the pacing.
+}
+
+// The output's clock is a 32-bit millisecond counter (49.7 days), and JUCE's
+// sender compares stamps with it without wrap arithmetic. Editor changes
+// (delay 0) and automation (a delay) must go out at every counter value: no
+// later than their delay or the sends queued before them, never earlier than
+// those. Around the wrap the sender can send nothing (20 ms before to 200 ms
+// after it) and misreads a stamp past the wrap handed over before it: such
+// sends wait and go out once the counter has wrapped, with the next NRPN or
+// the next audio block.
+TEST (MidiSend, NrpnPacingAtEveryCounterValue)
+{
+    constexpr double wrap = 4294967296.0;
+    constexpr int block = -1;       // an audio block instead of a send
+    constexpr double none = -1.0;   // nothing goes out
+
+    struct Step { double clockMs; int delayMs; double stampMs; int messages; };
+
+    // One parameter, a new value each send: 4 controllers first, then 1.
+    const auto paced = [] (double start)
     {
-        constexpr double wrap = 4294967296.0;
+        const auto at = [] (double ms) { return std::fmod (ms, wrap); };
+        return std::vector<Step>
+        {
+            { at (start),                  40, at (start + 40),  4 },   // nothing queued before
+            { at (start + 10),             0,  at (start + 40),  1 },   // behind the automation
+            { at (start + 100),            0,  at (start + 100), 1 },   // queue drained
+            { at (start + 100),            30, at (start + 130), 1 },
+            { at (start + 2147484248.0),   0,  at (start + 2147484248.0), 1 },   // 24.8 days later
+        };
+    };
+
+    const struct { const char* name; std::vector<Step> steps; } cases[] =
+    {
+        { "at 10^6 ms",             paced (1.0e6) },
+        { "at 2^31 - 1000 ms",      paced (2147483648.0 - 1000.0) },
+        { "at 2^31 + 1000 ms",      paced (2147483648.0 + 1000.0) },
+        { "at 3 * 10^9 ms",         paced (3.0e9) },
+        { "at 2^32 - 5000 ms",      paced (wrap - 5000.0) },
+        { "due just before the sender's blind span", {
+            { wrap - 1000.0, 900, wrap - 100.0, 4 },
+            { wrap - 950.0,  0,   wrap - 100.0, 1 } } },
+        { "due past the wrap, queued well before it", {
+            { wrap - 500.0, 1000, none, 0 },
+            { wrap - 100.0, 0,    none, 0 },      // behind the held one
+            { 10.0,         block, 500.0, 5 },    // on time, after the wrap
+            { 20.0,         0,    500.0, 1 } } },
+        { "sent in the sender's blind span", {
+            { wrap - 30.0, 0,     none, 0 },
+            { wrap - 10.0, 30,    none, 0 },
+            { 100.0,       block, 250.0, 5 },
+            { 120.0,       0,     250.0, 1 },
+            { 400.0,       0,     400.0, 1 } } },
+        { "first send just after the wrap", {
+            { 100.0, 0, 250.0, 4 },
+            { 300.0, 0, 300.0, 1 } } },
+        { "held, then the next NRPN after the wrap releases it", {
+            { wrap - 20.0, 0, none, 0 },
+            { 300.0,       0, 300.0, 5 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         TestProcessor p;
         OnTestClock onTestClock (p);
-        testClockMs = wrap - 10.0;
-        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
-        EXPECT_DOUBLE_EQ (p.output->take().front().timeMs, wrap + 30.0);
-        testClockMs = 5.0;
-        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
-        for (auto& s : p.output->take())
-            EXPECT_DOUBLE_EQ (s.timeMs, 30.0);
+        int value = 100;
+
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const auto& step = c.steps[i];
+            SCOPED_TRACE ("step " + std::to_string (i));
+            testClockMs = step.clockMs;
+
+            if (step.delayMs == block)
+            {
+                juce::MidiBuffer hostMidi;
+                p.state().exchangeHostMidi (hostMidi, 512, 48000);
+            }
+            else
+            {
+                p.state().sendParameterNrpn (20, value++, step.delayMs, 48000.0);
+            }
+
+            const auto out = p.output->take();
+            ASSERT_EQ ((int) out.size(), step.messages);
+            for (const auto& s : out)
+                EXPECT_DOUBLE_EQ (s.timeMs, step.stampMs);
+        }
     }
+
+    // A new output starts with nothing queued or held.
+    TestProcessor p;
+    OnTestClock onTestClock (p);
+    testClockMs = wrap - 20.0;
+    p.state().sendParameterNrpn (20, 1, 0, 48000.0);
+    auto fresh = std::make_unique<RecordingOutput>();
+    auto* next = fresh.get();
+    p.state().ports->setOutput (std::move (fresh));
+    testClockMs = 300.0;
+    p.state().sendParameterNrpn (20, 2, 0, 48000.0);
+    const auto out = next->take();
+    ASSERT_EQ (out.size(), 4u);
+    EXPECT_EQ (hex (out.back().message), "B0 26 02");
+    EXPECT_DOUBLE_EQ (out.back().timeMs, 300.0);
 }
 
 //==============================================================================
