@@ -196,33 +196,55 @@ FileLoadResult FileMan::readFile (const juce::File& file)
 {
     fileBytes.clearQuick();
 
+    juce::MemoryBlock block;
+    auto result = readWholeFile (file, maxReadBytes, block);
+
+    fileBytes.addArray (static_cast<const juce::uint8*> (block.getData()), (int) block.getSize());
+    return result;
+}
+
+FileLoadResult FileMan::readWholeFile (const juce::File& file, juce::int64 limitBytes, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+
     if (file == juce::File() || ! file.existsAsFile())
         return {};
 
     // The size is checked before reading and again while reading, so a file
     // that grows meanwhile is refused all the same.
-    const auto tooLarge = [&file]
-    {
-        return FileLoadResult { false, "\"" + file.getFileName() + "\" is larger than "
-                                          + juce::String (maxReadBytes / (1024 * 1024))
-                                          + " MB: it is not a program, bank or library file and was not loaded." };
-    };
-
-    if (file.getSize() > maxReadBytes)
-        return tooLarge();
+    const auto size = file.getSize();
+    if (size > limitBytes)
+        return { false, tooLargeMessage (file, size, limitBytes) };
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};
 
-    juce::MemoryBlock block;
-    in.readIntoMemoryBlock (block, (ssize_t) maxReadBytes + 1);
+    in.readIntoMemoryBlock (bytes, (ssize_t) limitBytes + 1);
 
-    if ((juce::int64) block.getSize() > maxReadBytes)
-        return tooLarge();
+    if ((juce::int64) bytes.getSize() > limitBytes)
+    {
+        bytes.reset();
+        return { false, tooLargeMessage (file, juce::jmax (file.getSize(), limitBytes + 1), limitBytes) };
+    }
 
-    fileBytes.addArray (static_cast<const juce::uint8*> (block.getData()), (int) block.getSize());
-    return { ! fileBytes.isEmpty(), {} };
+    return { bytes.getSize() > 0, {} };
+}
+
+juce::String FileMan::tooLargeMessage (const juce::File& file, juce::int64 sizeBytes, juce::int64 limitBytes)
+{
+    // Whole bytes, grouped in thousands: one byte over the limit must not read
+    // as the limit itself.
+    const auto grouped = [] (juce::int64 n)
+    {
+        auto digits = juce::String (n);
+        for (int i = digits.length() - 3; i > 0; i -= 3)
+            digits = digits.substring (0, i) + "," + digits.substring (i);
+        return digits;
+    };
+
+    return "\"" + file.getFileName() + "\" is too large to load: " + grouped (sizeBytes)
+           + " bytes (the limit is " + grouped (limitBytes) + ").";
 }
 
 juce::Array<juce::uint8> FileMan::extractSysex (const juce::Array<juce::uint8>& block)

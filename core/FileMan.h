@@ -32,8 +32,8 @@ enum FileKind
 };
 
 // The outcome of reading or loading a chosen file. `message` is set only for
-// what the user must be told (a file too large to be a program, bank or
-// library file); every other failure leaves the page doing nothing.
+// what the user must be told (a file too large to load, with its size and the
+// limit); every other failure leaves the page doing nothing.
 struct FileLoadResult
 {
     bool loaded = false;
@@ -52,7 +52,8 @@ public:
     FileMan();
     ~FileMan();
 
-    // No real program, bank or library file comes near this size.
+    // No real program or bank file comes near this size. Library files have a
+    // limit of their own (LibraryFileFormat::maxFileBytes).
     static constexpr juce::int64 maxReadBytes = 16 * 1024 * 1024;
 
     // dialogTitle and wildcards := those of the kind; an unknown kind empties
@@ -81,6 +82,15 @@ public:
     // Whole file into fileBytes; nothing for an empty path, a folder, a file
     // that cannot be opened or one above maxReadBytes (with a message).
     FileLoadResult readFile (const juce::File& file);
+
+    // The rule of every whole-file read of a file the user's data lives in:
+    // the whole file into `bytes`, or nothing (bytes empty) for an empty path,
+    // a folder, a file that cannot be opened, and one above `limitBytes`, which
+    // alone comes with a message (tooLargeMessage).
+    static FileLoadResult readWholeFile (const juce::File& file, juce::int64 limitBytes, juce::MemoryBlock& bytes);
+
+    // Says that the file is too large to load, with its size and the limit.
+    static juce::String tooLargeMessage (const juce::File& file, juce::int64 sizeBytes, juce::int64 limitBytes);
 
     // The first F0 .. F7 message of the block, both included; empty when there
     // is none.

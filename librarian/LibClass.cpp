@@ -209,13 +209,16 @@ void LibClass::applyLoadMenuItem (int itemId)
 //==============================================================================
 bool LibClass::loadLibraryFile()
 {
-    const bool loaded = model->loadAutomaticFile();
+    const auto result = model->loadAutomaticFile();
 
     // Without a file the counts are still written, so "LIST ALL" shows the size.
-    if (! loaded)
+    if (! result)
         list->countCategories();
 
-    return loaded;
+    if (result.message.isNotEmpty())
+        showMessage (result.message);
+
+    return result.loaded;
 }
 
 void LibClass::importLibraryFile()
@@ -363,6 +366,12 @@ void LibClass::askAddCurrent()
         return;
     }
 
+    if (const auto noRoom = model->describeNoRoomFor (1); noRoom.isNotEmpty())
+    {
+        showMessage (noRoom);
+        return;
+    }
+
     showTextInput ("Program name:", name.trimEnd(), category, cancelCaption, okCaption, textDialogProgramName);
 }
 
@@ -444,7 +453,11 @@ void LibClass::textOk (int kind, int type)
         case textDialogAppendOrSave:
             if (type == typeAppend)
             {
-                model->commitImport (true);
+                if (const auto noRoom = model->describeNoRoomFor (list->getNumImportRecords()); noRoom.isNotEmpty())
+                    showMessage (noRoom);
+                else
+                    model->commitImport (true);
+
                 refreshButtons();
             }
             else if (type == typeSaveFirst)

@@ -17,24 +17,36 @@ juce::File LibraryModel::getAutomaticFile()
 }
 
 //==============================================================================
-bool LibraryModel::loadAutomaticFile()
+FileLoadResult LibraryModel::readLibraryFile (const juce::File& file, juce::MemoryBlock& image)
+{
+    return FileMan::readWholeFile (file, LibraryFileFormat::maxFileBytes, image);
+}
+
+FileLoadResult LibraryModel::loadAutomaticFile()
 {
     const auto file = getAutomaticFile();
     if (! file.existsAsFile())
-        return false;
+        return {};
 
-    // A file that exists but cannot be read must not empty the library, or the
-    // next automatic save would overwrite it.
     juce::MemoryBlock image;
-    if (! file.loadFileAsData (image))
-        return false;
+    auto result = readLibraryFile (file, image);
+
+    // An empty file holds an empty library; a file that exists but was not
+    // read must not be replaced by the next automatic save.
+    automaticFileNotLoaded = ! result && file.getSize() > 0;
+    if (automaticFileNotLoaded)
+        return result;
 
     list.loadLibraryFileImage (image.getData(), image.getSize());
-    return true;
+    return { true, {} };
 }
 
 bool LibraryModel::saveAutomaticFile()
 {
+    if (automaticFileNotLoaded && getAutomaticFile().existsAsFile())
+        return false;
+
+    automaticFileNotLoaded = false;
     return list.writeLibraryFile (getAutomaticFile());
 }
 
@@ -77,13 +89,12 @@ FileLoadResult LibraryModel::importLibraryFile (const juce::File& file)
 {
     list.clearImportBuffer();
 
-    FileMan files;
-    auto result = files.readFile (file);
+    juce::MemoryBlock image;
+    auto result = readLibraryFile (file, image);
     if (! result.message.isEmpty())
         return result;
 
-    list.importRecords (files.fileBytes.getRawDataPointer(), (size_t) files.fileBytes.size(),
-                        (size_t) LibraryFileFormat::headerSize);
+    list.importRecords (image.getData(), image.getSize(), (size_t) LibraryFileFormat::headerSize);
 
     return { list.getNumImportRecords() > 0, {} };
 }
@@ -101,6 +112,15 @@ bool LibraryModel::commitImport (bool append)
 
     saveAutomaticFile();
     return true;
+}
+
+juce::String LibraryModel::describeNoRoomFor (int adding) const
+{
+    if (adding <= list.getRoomLeft())
+        return {};
+
+    return "The library holds " + juce::String (list.getNumRecords()) + " programs: adding "
+           + juce::String (adding) + " would pass its limit of " + juce::String (LibraryFileFormat::maxRecords) + ".";
 }
 
 //==============================================================================

@@ -26,13 +26,20 @@ public:
     //==============================================================================
     // Files.
 
+    // The one read of a library file, for the automatic load and "From
+    // Library File" alike: the whole file into `image`, refused with a message
+    // above LibraryFileFormat::maxFileBytes (see FileMan::readWholeFile).
+    static FileLoadResult readLibraryFile (const juce::File& file, juce::MemoryBlock& image);
+
     // The library := the records of the automatic file (duplicates kept), then
-    // every record is shown. False, with the library unchanged, when the file
-    // is missing or cannot be read.
-    bool loadAutomaticFile();
+    // every record is shown. Failed, with the library unchanged, when the file
+    // is missing or cannot be read; the message says when it is too large.
+    FileLoadResult loadAutomaticFile();
 
     // Writes the library (an empty one as header and trailer) to the automatic
     // file; false when the write failed. The page also calls it when it closes.
+    // An automatic file that exists but was not loaded is never written over:
+    // it holds the user's library, which this one does not.
     bool saveAutomaticFile();
 
     // An explicit save to a file the user chose. False when it could not be
@@ -62,6 +69,11 @@ public:
     // Moves the import buffer into the library; true when the library changed.
     bool commitImport (bool append);
 
+    // Empty when the library takes `adding` more records; otherwise what the
+    // user is told instead (the library never grows past what a library file
+    // can hold).
+    juce::String describeNoRoomFor (int adding) const;
+
     //==============================================================================
     // Changes to the library.
 
@@ -90,6 +102,7 @@ public:
 private:
     VekFile& list;
     NuvrelAudioProcessor& processor;
+    bool automaticFileNotLoaded = false;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryModel)
 };

@@ -329,7 +329,7 @@ void VekFile::importSynthBank (const Bank_Program& bank, int count)
 bool VekFile::commitImport (bool append)
 {
     const int n = getNumImportRecords();
-    if (n == 0)
+    if (n == 0 || n > (append ? getRoomLeft() : LibraryFileFormat::maxRecords))
         return false;
 
     if (! append)
@@ -353,8 +353,16 @@ void VekFile::loadLibraryFileImage (const void* data, size_t size)
     applyFilter (0);
 }
 
+int VekFile::getRoomLeft() const noexcept
+{
+    return juce::jmax (0, LibraryFileFormat::maxRecords - getNumRecords());
+}
+
 bool VekFile::addProgram (const juce::String& name, const ProgramRecord& program)
 {
+    if (getRoomLeft() < 1)
+        return false;
+
     ProgramRecord named = program;
     writeProgramName (named.data(), name);
 

@@ -55,6 +55,14 @@ namespace LibraryFileFormat
     constexpr const char* trailerText = "< Mopho  Libr";
     constexpr const char* extension = ".m_l";
 
+    // The most records a library holds, and so the largest library file that
+    // is written and read back: far above any real collection, low enough
+    // that reading one stays a matter of memory a host can spare. Every reader
+    // of a library file refuses a larger file, and the library refuses to
+    // grow past it, so whatever is saved loads again.
+    constexpr int maxRecords = 131072;
+    constexpr juce::int64 maxFileBytes = headerSize + (juce::int64) maxRecords * programRecordSize + trailerSize;
+
     // Whole 256-byte records in the bytes from `start` to `size`; 0 when
     // `start` lies at or past the end.
     int countWholeRecords (size_t size, size_t start) noexcept;
@@ -154,9 +162,13 @@ public:
 
     // Moves the import buffer into the library (after emptying the library
     // unless append) and shows every record. Nothing happens, and false is
-    // returned, when the buffer holds no whole record. The buffer keeps its
-    // records until the next import.
+    // returned, when the buffer holds no whole record or the library would
+    // pass LibraryFileFormat::maxRecords. The buffer keeps its records until
+    // the next import.
     bool commitImport (bool append);
+
+    // How many more records the library takes.
+    int getRoomLeft() const noexcept;
 
     //==============================================================================
     // Other changes.
@@ -168,7 +180,8 @@ public:
 
     // Names the program and appends it unless an identical record exists; then
     // rebuilds the view with the current filter and selects the new record's
-    // row when it is one. Returns true when the record was appended.
+    // row when it is one. Returns true when the record was appended; a full
+    // library changes nothing.
     bool addProgram (const juce::String& name, const ProgramRecord& program);
 
     // Removes the selected record and rebuilds the view with the current

@@ -189,11 +189,16 @@ TEST (ChosenFiles, LargerThanAnyRealFileAreRefusedWithAMessage)
     }
     ASSERT_GT (big.getSize(), FileMan::maxReadBytes);
 
+    // The message says what is wrong (the size), not that the file is of the
+    // wrong kind.
+    const auto expected = "\"huge bank.syx\" is too large to load: " + juce::String (big.getSize())
+                          + " bytes (the limit is 16,777,216).";
     FileMan files;
     for (auto result : { files.loadBankFile (big), files.loadProgramFile (big), files.readFile (big) })
     {
         EXPECT_FALSE (result);
-        EXPECT_TRUE (result.message.contains ("huge bank.syx"));
+        EXPECT_EQ (result.message.removeCharacters (","), expected.removeCharacters (","));
+        EXPECT_TRUE (result.message.contains ("16,777,216"));
         EXPECT_TRUE (files.fileBytes.isEmpty());
     }
 

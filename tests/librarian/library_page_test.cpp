@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <vector>
 
 // The LIBRARY page, headless: file dialogs and menus are answered through the
@@ -678,4 +679,155 @@ TEST (LibraryPage, ClosingThePageWritesTheLibraryAsItIs)
     p.page.reset();
 
     EXPECT_EQ (bytesOf (LibraryModel::getAutomaticFile()), expected);
+}
+
+//==============================================================================
+// Whatever SAVE and the automatic save write, LOAD › "From Library File" and
+// the automatic load read back, byte for byte: around the 16 MiB (65,536
+// programs) that program and bank files may have, and at the library's own
+// limit.
+namespace
+{
+    // `count` distinct records (so an import collapses none), end to end.
+    juce::MemoryBlock distinctRecordBlock (int count)
+    {
+        juce::MemoryBlock block ((size_t) count * programRecordSize);
+        for (int i = 0; i < count; ++i)
+            block.copyFrom (makeRecord (i).data(), (size_t) i * programRecordSize, programRecordSize);
+        return block;
+    }
+
+    // A file of that size, all zeros, that takes no memory to make.
+    juce::File sparseFile (const juce::File& file, juce::int64 size)
+    {
+        file.create();
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) size);
+        return file;
+    }
+}
+
+TEST (LibraryPage, LibrariesAroundSixteenMegabytesRoundTripThroughSaveAndLoad)
+{
+    for (const int count : { 65535, 65536, 65537 })
+    {
+        SCOPED_TRACE (count);
+        const auto records = distinctRecordBlock (count);
+        const auto image = LibraryFileFormat::buildImage (records.getData(), records.getSize());
+        const juce::TemporaryFile savedFile (LibraryFileFormat::extension);
+        const auto saved = savedFile.getFile();
+
+        // The automatic load opens the library; SAVE writes it to a file.
+        {
+            Page p;
+            LibraryModel::getAutomaticFile().replaceWithData (image.getData(), image.getSize());
+            ASSERT_TRUE (p.page->loadLibraryFile());
+            ASSERT_EQ (p.library(), records);
+
+            p.answers.push_back ({ FileAnswer::chosen, saved });
+            p.page->buttons[LibClass::saveButton]->click();
+            EXPECT_FALSE (p.page->isDialogShown());
+            ASSERT_TRUE (bytesOf (saved) == image);
+        }
+
+        // LOAD › "From Library File" reads it back into a new library, which
+        // the automatic save writes and the automatic load reads again.
+        {
+            Page p;
+            p.answers.push_back ({ FileAnswer::chosen, saved });
+            p.page->applyLoadMenuItem (LibClass::loadFromLibraryFile);
+            EXPECT_FALSE (p.page->isDialogShown()) << p.message();
+            ASSERT_TRUE (p.library() == records);
+
+            p.page.reset();
+            EXPECT_TRUE (bytesOf (LibraryModel::getAutomaticFile()) == image);
+
+            p.page = std::make_unique<LibClass> (p.tp.processor.get());
+            ASSERT_TRUE (p.page->loadLibraryFile());
+            EXPECT_TRUE (p.library() == records);
+        }
+    }
+}
+
+TEST (LibraryPage, AFileAboveTheLibraryLimitIsRefusedAsTooLargeByBothReaders)
+{
+    const auto limit = LibraryFileFormat::maxFileBytes;
+    const auto expected = juce::String ("is too large to load: 33,554,459 bytes (the limit is 33,554,458).");
+    ASSERT_EQ (limit, 33554458);
+
+    // LOAD › "From Library File".
+    {
+        Page p;
+        p.fill (recordsFrom (0, 2));
+        const auto huge = sparseFile (p.tp.folder.getChildFile ("huge.m_l"), limit + 1);
+        p.answers.push_back ({ FileAnswer::chosen, huge });
+        p.page->applyLoadMenuItem (LibClass::loadFromLibraryFile);
+
+        ASSERT_TRUE (p.page->isDialogShown());
+        EXPECT_EQ (p.message(), "\"huge.m_l\" " + expected);
+        EXPECT_EQ (p.library(), joined (recordsFrom (0, 2)));
+    }
+
+    // The automatic load tells the user too, and no later change or the page's
+    // close writes over the file it could not load.
+    {
+        Page p;
+        sparseFile (LibraryModel::getAutomaticFile(), limit + 1);
+        EXPECT_FALSE (p.page->loadLibraryFile());
+        ASSERT_TRUE (p.page->isDialogShown());
+        EXPECT_EQ (p.message(), "\"" + LibraryModel::getAutomaticFile().getFileName() + "\" " + expected);
+        EXPECT_EQ (p.list().getNumRecords(), 0);
+
+        p.page->hideDialog();
+        p.page->addCurrentProgram ("Mine", 3);
+        EXPECT_EQ (p.list().getNumRecords(), 1);
+        p.page.reset();
+        EXPECT_EQ (LibraryModel::getAutomaticFile().getSize(), limit + 1);
+    }
+}
+
+TEST (LibraryPage, AFullLibraryRefusesToGrowAndSaysSo)
+{
+    constexpr int full = LibraryFileFormat::maxRecords;
+    const auto noRoom = [] (int adding)
+    {
+        return "The library holds " + juce::String (full) + " programs: adding " + juce::String (adding)
+               + " would pass its limit of " + juce::String (full) + ".";
+    };
+
+    // The largest library file there is: every record all zeros.
+    Page p;
+    sparseFile (LibraryModel::getAutomaticFile(), LibraryFileFormat::maxFileBytes);
+    ASSERT_TRUE (p.page->loadLibraryFile());
+    ASSERT_EQ (p.list().getNumRecords(), full);
+
+    // ADD CURRENT says so instead of asking for a name.
+    p.page->buttons[LibClass::addCurrentButton]->click();
+    ASSERT_TRUE (p.page->isDialogShown());
+    EXPECT_EQ (p.message(), noRoom (1));
+    p.page->hideDialog();
+
+    // Appending the preset bank: YES says so, and nothing is appended.
+    {
+        const juce::ScopedLock sl (p.tp.state().lock);
+        for (int s = 0; s < programsPerBank; ++s)
+            p.tp.presets().writeProgram (s, makeRecord (s));
+    }
+    p.page->applyLoadMenuItem (LibClass::loadFromPresetBank);
+    ASSERT_EQ (p.message(), "Append Programs?");
+    p.dialog().okButton->click();
+    ASSERT_TRUE (p.page->isDialogShown());
+    EXPECT_EQ (p.message(), noRoom (programsPerBank));
+    EXPECT_EQ (p.list().getNumRecords(), full);
+
+    // The model refuses on its own, whoever calls it.
+    EXPECT_FALSE (p.list().addProgram ("More", makeRecord (7)));
+    EXPECT_FALSE (p.list().commitImport (true));
+    EXPECT_EQ (p.list().getNumRecords(), full);
+
+    // What the automatic save then writes, the automatic load reads back.
+    p.page.reset();
+    EXPECT_EQ (LibraryModel::getAutomaticFile().getSize(), LibraryFileFormat::maxFileBytes);
+    p.page = std::make_unique<LibClass> (p.tp.processor.get());
+    ASSERT_TRUE (p.page->loadLibraryFile());
+    EXPECT_EQ (p.list().getNumRecords(), full);
 }
