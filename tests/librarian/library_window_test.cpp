@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "controls/AppBar.h"
 #include "controls/KeyPlayer.h"
 #include "controls/WinMovCan.h"
@@ -323,6 +325,31 @@ TEST (LibraryWindow, TheLibraryTabLoadsTheAutomaticFileOnce)
     c.tabs[Lib_Manager_Comp::libraryTab]->click();
     EXPECT_EQ (c.getLibraryPage(), page);
     EXPECT_EQ (page->list->getNumRecords(), 10);
+}
+
+// An automatic file too large to load is named on the page when the tab opens
+// it, in full on the dialog's one line, and is left on disk as it was.
+TEST (LibraryWindow, AnAutomaticFileTooLargeToLoadIsNamedWhenTheTabOpens)
+{
+    Window w;
+    auto& c = w.content();
+    const auto file = LibraryModel::getAutomaticFile();
+    ASSERT_TRUE (file.create());
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) LibraryFileFormat::maxFileBytes + 1);
+
+    c.tabs[Lib_Manager_Comp::libraryTab]->click();
+    auto* page = c.getLibraryPage();
+    ASSERT_NE (page, nullptr);
+    ASSERT_TRUE (page->isDialogShown());
+    EXPECT_EQ (page->dialog->getBounds(), page->getLocalBounds());
+
+    auto& label = page->dialog->messageLabel;
+    EXPECT_TRUE (label.getText().contains ("too large"));
+    EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()), (float) label.getWidth());
+
+    page->hideDialog();
+    w.window.reset();
+    EXPECT_EQ (file.getSize(), LibraryFileFormat::maxFileBytes + 1);
 }
 
 TEST (LibraryWindow, DoneAndADoubleClickHideTheWindowThroughTheTitleBar)
