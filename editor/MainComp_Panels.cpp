@@ -136,7 +136,10 @@ void MainComp::showWriteDialog (bool open)
 
 void MainComp::writeFromDialog()
 {
-    if (writeDialog == nullptr)
+    // Off-line the synth's slot would not be written, and a mirror slot
+    // changed alone would no longer mirror it: nothing is written, the dialog
+    // stays open under the message.
+    if (writeDialog == nullptr || ! outputOpenOrSay())
         return;
 
     auto& state = getState();
