@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MidiClockSender.h"
+#include "support/AllocationCounter.h"
 #include "support/TestProcessor.h"
 
 #include <algorithm>
@@ -545,6 +546,32 @@ TEST (MidiClockSender, SwitchingTheClock)
             ASSERT_EQ (pulses[k], pulses.front() + 1000 * (std::int64_t) k) << "pulse " << k;
         EXPECT_EQ (pulses.front() % 1000, 0);
     }
+}
+
+// The switch is flipped on the audio thread's side of the processor: song
+// position, continue and stop come from the prebuilt messages.
+TEST (MidiClockSender, SwitchingWhilePlayingAllocatesNothing)
+{
+    MidiClockSender sender;
+    juce::AudioPlayHead::CurrentPositionInfo info;
+    info.isPlaying = true;
+    info.ppqPosition = 2.3;
+    juce::MidiBuffer buffer;
+    buffer.ensureSize (2048);
+    sender.process (info, &buffer, 512, 48000.0);
+
+    AllocationCounter::begin();
+    int messages = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        sender.enabled = (b / 5) % 2 == 0;
+        buffer.clear();
+        info.ppqPosition += 512.0 / 24000.0;
+        sender.process (info, &buffer, 512, 48000.0);
+        messages += buffer.getNumEvents();
+    }
+    EXPECT_EQ (AllocationCounter::end(), 0u);
+    EXPECT_GT (messages, 0);
 }
 
 // Switched on while the transport stands, the synth does not know where the
