@@ -136,10 +136,7 @@ void MainComp::showWriteDialog (bool open)
 
 void MainComp::writeFromDialog()
 {
-    // Off-line the synth's slot would not be written, and a mirror slot
-    // changed alone would no longer mirror it: nothing is written, the dialog
-    // stays open under the message.
-    if (writeDialog == nullptr || ! outputOpenOrSay())
+    if (writeDialog == nullptr)
         return;
 
     auto& state = getState();
@@ -166,7 +163,9 @@ void MainComp::writeFromDialog()
         std::array<juce::uint8, programDumpSize> dump {};
         makeProgramDumpBytes (bank, slot, record.data(), record.size(), dump.data());
 
-        if (state.ports != nullptr)
+        // Off-line the program is stored in the bank here only (to be sent
+        // with its bank later), and the user is told the synth did not get it.
+        if (outputOpenOrSay())
             state.ports->sendSysex (dump.data(), (int) dump.size());
 
         // Then the written program becomes the current one everywhere, as any

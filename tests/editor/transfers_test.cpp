@@ -396,21 +396,18 @@ TEST_F (TransfersTest, WithoutAnOutputNoTransferStartsAndTheUserIsTold)
         main->closeMessageBox();
     }
 
-    // WRITE would change the mirror's slot alone: nothing is written and the
-    // dialog stays open under the message.
-    fillMirror (2, 7000);
-    const auto before = mirrorProgram (2, 0);
-    state().programBank->setEditBufferRecord (makeRecord (99));
-    state().currentBank = 2;
-    state().currentSlot = 0;
+    // WRITE stores the program in the bank here, to be sent with the bank
+    // later, and says that the synth did not get it.
+    const auto written = makeRecord (99);
+    state().programBank->setEditBufferRecord (written);
     main->showWriteDialog (true);
     ASSERT_NE (main->writeDialog, nullptr);
+    const int bank = main->writeDialog->getDestinationBank(), slot = main->writeDialog->getDestinationSlot();
     main->vekButChanged (main->writeDialog->writeButton.get());
 
+    EXPECT_FALSE (main->writeDialogShown);
+    EXPECT_EQ (mirrorProgram (bank, slot), written);
     EXPECT_EQ (messageShown(), "No MIDI output is open: choose one on the MIDI page.");
-    EXPECT_TRUE (main->writeDialogShown);
-    EXPECT_NE (main->writeDialog, nullptr);
-    EXPECT_EQ (mirrorProgram (2, 0), before);
 }
 
 TEST_F (TransfersTest, ATransmitWhoseOutputClosesStopsAndSaysSo)
