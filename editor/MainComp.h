@@ -221,9 +221,8 @@ public:
     // the MIDI wire) is answered by the request for the next. When none has
     // come for this long the synth is off or its cable is out: the receive
     // ends and says how many programs arrived.
-    static constexpr int defaultReceiveTimeoutMs = 3000;
+    static constexpr int receiveTimeoutMs = 3000;
     static constexpr int receiveWatchIntervalMs = 250;
-    int receiveTimeoutMs = defaultReceiveTimeoutMs;
 
     // The clock the receive timeout is measured on, in milliseconds.
     std::function<double()> receiveClock = [] { return juce::Time::getMillisecondCounterHiRes(); };

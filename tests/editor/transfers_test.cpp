@@ -206,7 +206,7 @@ TEST_F (TransfersTest, AReceiveWhoseAnswersStopEndsAfterTheTimeoutAndSaysHowMany
         ASSERT_TRUE (pumpUntil ([&] { return main->programsReceived == c.answers; }));
 
         // Just short of the timeout: still waiting.
-        nowMs += MainComp::defaultReceiveTimeoutMs - 1;
+        nowMs += MainComp::receiveTimeoutMs - 1;
         EXPECT_FALSE (main->endStalledReceive());
         ASSERT_NE (main->progressBar, nullptr);
         EXPECT_TRUE (state().transferActive.load());
@@ -216,7 +216,7 @@ TEST_F (TransfersTest, AReceiveWhoseAnswersStopEndsAfterTheTimeoutAndSaysHowMany
             // A late answer is one more program and restarts the wait.
             emu.sendProgramDump (1, 17);
             ASSERT_TRUE (pumpUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "B:18"; }));
-            nowMs += MainComp::defaultReceiveTimeoutMs - 1;
+            nowMs += MainComp::receiveTimeoutMs - 1;
             EXPECT_FALSE (main->endStalledReceive());
             ASSERT_NE (main->progressBar, nullptr);
         }
