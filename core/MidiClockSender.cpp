@@ -82,19 +82,47 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
 
     const double tol = sampleRate * tolerance * quartersPerSample;
     const bool jumped = p0 < lastPpq - tol || p0 > lastPpq + tol;
+    const bool running = info.isPlaying || info.isRecording;
 
-    if (! (info.isPlaying || info.isRecording))
+    // Nothing reaches the synthesizer while the clock is off (it may follow
+    // another clock), except the stop that ends its run on this clock.
+    juce::MidiBuffer* const out = enabled ? buffer : nullptr;
+    const auto send = [out] (const juce::MidiMessage& m, int sample)
+    {
+        if (out != nullptr)
+            out->addEvent (m, sample);
+    };
+    const auto sendPosition = [this, out] (double ppq)
+    {
+        if (out == nullptr)
+            return;
+        sendSongPosition (ppq, *out);
+        songPositionDue = false;
+    };
+
+    // Switched off mid-play: a synthesizer left without stop hangs on its step.
+    if (wasEnabled && ! enabled && wasPlaying)
+        buffer->addEvent (stopMessage, 0);
+
+    const bool switchedOn = enabled && ! wasEnabled;
+    wasEnabled = enabled;
+
+    if (! enabled)
+        songPositionDue = true;
+
+    if (! running)
     {
         if (wasPlaying || jumped)
         {
-            buffer->addEvent (stopMessage, 0);
-            sendSongPosition (p0, *buffer);
+            send (stopMessage, 0);
+            sendPosition (p0);
         }
 
         lastPpq = p0;
         state = continuePending;
         wasPlaying = false;
         pulseGridKnown = false;
+        pulsesWaitForContinue = false;
         return;
     }
 
@@ -104,20 +132,24 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
     {
         nextSixteenth = firstSixteenthAtOrAfter (p0);
 
-        if (jumped)
-            sendSongPosition (p0, *buffer);
+        // Playing from where the synthesizer last heard of needs no pointer.
+        if (jumped || songPositionDue)
+            sendPosition (p0);
     }
-    else if (jumped)
+    else if (jumped || switchedOn)
     {
         nextSixteenth = firstSixteenthAtOrAfter (p0);
 
-        // After a loop-end stop, or with a continue still pending, the synth is
-        // already stopped.
-        if (state == 0)
-            buffer->addEvent (stopMessage, 0);
+        // After a loop-end stop, with a continue still pending, or with the
+        // clock off until now, the synth is already stopped. A receiver runs
+        // only after start or continue, so switching on while playing restarts
+        // it at the next sixteenth, where the pointer puts it.
+        if (state == 0 && ! switchedOn)
+            send (stopMessage, 0);
 
-        sendSongPosition (p0, *buffer);
+        sendPosition (p0);
         state = continuePending;
+        pulsesWaitForContinue = switchedOn;
     }
 
     const double samplesPerQuarter = timed ? 60.0 / tempo * sampleRate : 0.0;
@@ -154,14 +186,15 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
         {
             if ((state & continuePending) != 0)
             {
-                buffer->addEvent (continueMessage, i);
+                send (continueMessage, i);
                 state = static_cast<std::uint8_t> (state & ~continuePending);
+                pulsesWaitForContinue = false;
             }
 
             if (watchLoopEnd && (state & stoppedAtLoopEnd) == 0
                 && roundHalfUp (std::abs (info.ppqLoopEnd - p) * samplesPerQuarter) <= samplesPerPulse)
             {
-                buffer->addEvent (stopMessage, i);
+                send (stopMessage, i);
                 state = static_cast<std::uint8_t> (state | stoppedAtLoopEnd);
             }
         }
@@ -177,8 +210,8 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
             {
                 lastPulse = reached;
 
-                if (enabled)
-                    buffer->addEvent (clockMessage, i);
+                if (! pulsesWaitForContinue)
+                    send (clockMessage, i);
             }
         }
     }

@@ -10,6 +10,11 @@
     sample where the host's position reaches its 1/24 of a quarter note, so the
     clock keeps the host's tempo exactly rather than a rounded pulse period.
 
+    The "Clock ON/OFF" switch (`enabled`) may change between any two blocks:
+    switched on while the host plays, the synthesizer gets the song position,
+    then continue at the next sixteenth, then the pulses; switched off while
+    the host plays, it gets stop, then nothing until the clock is on again.
+
     Runs on the audio thread: process() never allocates, as long as the caller's
     MidiBuffer has room reserved for the block's few messages.
 */
@@ -34,9 +39,20 @@ public:
     /** Bit of `state`: a continue is due at the next sixteenth-note boundary. */
     static constexpr std::uint8_t continuePending = 2;
 
-    /** Timing clock pulses are sent only while this is on; the processor
-        follows the "Clock ON/OFF" option with it. */
+    /** The synthesizer hears this sender only while this is on; the processor
+        follows the "Clock ON/OFF" option with it before every block. While it
+        is off the sender still follows the transport, so that switching it on
+        finds the pulse grid. */
     bool enabled = true;
+    /** `enabled` as the previous block ran: a change between blocks is the
+        user switching the clock, which the synthesizer must hear about. */
+    bool wasEnabled = true;
+    /** What the synthesizer was told about the song position may be stale: a
+        block ran with the clock off, so its song position went nowhere. */
+    bool songPositionDue = false;
+    /** After the clock was switched on while playing, the pulses wait for the
+        continue: the synthesizer hears song position, continue, pulses. */
+    bool pulsesWaitForContinue = false;
     /** The transport was running in the previous block. */
     bool wasPlaying = false;
     /** Position (quarter notes) of the last sample processed; far away at first,

@@ -429,20 +429,17 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         const juce::ScopedLock sl (clockLock);
 
-        // The switch is followed in every block: while it is off no pulse is
-        // made, so waiting for a block with messages would wait for the next
-        // stop or locate.
+        // The switch is followed in every block, so that switching it while
+        // the host plays starts or stops the synth at once; the sender decides
+        // what the synth hears (a stop is all when the clock goes off).
         clock.enabled = midiState.sendClock;
         clock.process (positionInfo, &clockBuffer, numSamples, (double) rate);
 
         if (! clockBuffer.isEmpty())
         {
-            if (clock.enabled)
-            {
-                clockOut.swapWith (clockBuffer);
-                sendClockNow = true;
-            }
+            clockOut.swapWith (clockBuffer);
             clockBuffer.clear();
+            sendClockNow = true;
         }
     }
 

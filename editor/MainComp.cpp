@@ -392,6 +392,12 @@ void MainComp::handleModelEvent (ModelEvent event)
         }
 
         case bankReceiveProgress:
+            // An answer to a receive of this editor: the synth is still there.
+            if (progressBar != nullptr && state.bankReceive)
+            {
+                ++programsReceived;
+                lastAnswerMs = receiveClock();
+            }
             updateProgress (index, value);
             break;
 
@@ -493,7 +499,10 @@ void MainComp::buttonPressed (int id)
 {
     switch (id)
     {
-        case topBarRecv:    getState().sendSysexRequest (6, 0, 0); break;
+        case topBarRecv:
+            if (outputOpenOrSay())
+                getState().sendSysexRequest (6, 0, 0);
+            break;
         case topBarEdit:    showEditMenu(); break;
         case topBarFile:    showFileMenu(); break;
         case topBarMidi:

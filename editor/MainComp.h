@@ -208,14 +208,37 @@ public:
     // the last one the next call ends the transfer. False once nothing is left.
     bool transmitNextProgram();
 
-    struct TransmitTimer final : public juce::Timer
+    struct TickTimer final : public juce::Timer
     {
         std::function<void()> onTick;
         void timerCallback() override { if (onTick != nullptr) onTick(); }
     };
 
-    TransmitTimer transmitTimer;
+    TickTimer transmitTimer;
     int transmitBank = 0, transmitSlot = 0, transmitLastBank = -1;
+
+    // A receive is paced by the synth's answers: each program dump (96 ms on
+    // the MIDI wire) is answered by the request for the next. When none has
+    // come for this long the synth is off or its cable is out: the receive
+    // ends and says how many programs arrived.
+    static constexpr int receiveTimeoutMs = 3000;
+    static constexpr int receiveWatchIntervalMs = 250;
+
+    // The clock the receive timeout is measured on, in milliseconds.
+    std::function<double()> receiveClock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
+    // Applies the events already queued, then ends the running receive when
+    // its last answer is older than the timeout; true when it ended it.
+    // receiveWatch calls it while a receive runs.
+    bool endStalledReceive();
+
+    TickTimer receiveWatch;
+    double lastAnswerMs = 0.0;
+    int programsReceived = 0, programsExpected = 0;
+
+    // Every transfer to or from the synth starts only with an open MIDI
+    // output; without one the user is told so here, and false is returned.
+    bool outputOpenOrSay();
 
     // End of menus and commands
     //==============================================================================

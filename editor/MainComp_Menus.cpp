@@ -476,10 +476,10 @@ void MainComp::pasteProgram (bool toBank, int bank, int slot)
 
 void MainComp::sendEditBufferToSynth()
 {
-    auto& state = getState();
-    if (state.ports == nullptr)
+    if (! outputOpenOrSay())
         return;
 
+    auto& state = getState();
     ProgramRecord record;
     {
         const juce::ScopedLock sl (state.lock);

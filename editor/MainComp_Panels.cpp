@@ -163,7 +163,9 @@ void MainComp::writeFromDialog()
         std::array<juce::uint8, programDumpSize> dump {};
         makeProgramDumpBytes (bank, slot, record.data(), record.size(), dump.data());
 
-        if (state.ports != nullptr)
+        // Off-line the program is stored in the bank here only (to be sent
+        // with its bank later), and the user is told the synth did not get it.
+        if (outputOpenOrSay())
             state.ports->sendSysex (dump.data(), (int) dump.size());
 
         // Then the written program becomes the current one everywhere, as any

@@ -11,13 +11,42 @@ namespace
     {
         return mode == MainComp::transferTransmitBank || mode == MainComp::transferTransmitAllBanks;
     }
+
+    bool isReceiveMode (int mode) noexcept
+    {
+        return mode == transferReceiveBank || mode == transferReceiveAllBanks;
+    }
+
+    // Without an output no request or dump reaches the synth: a receive would
+    // wait for answers never asked for, a transmit would look done.
+    const char* const noOutputText = "No MIDI output is open: choose one on the MIDI page.";
+
+    juce::String stalledReceiveText (int received, int expected)
+    {
+        return "The synth stopped answering: " + juce::String (received) + " of "
+               + juce::String (expected) + " programs arrived.";
+    }
+}
+
+//==============================================================================
+bool MainComp::outputOpenOrSay()
+{
+    auto& state = getState();
+    if (state.ports != nullptr && state.ports->isOutputOpen())
+        return true;
+
+    showMessageBox (noOutputText);
+    return false;
 }
 
 //==============================================================================
 void MainComp::startTransfer (int mode, int bank)
 {
-    const bool receive = mode == transferReceiveBank || mode == transferReceiveAllBanks;
+    const bool receive = isReceiveMode (mode);
     if ((! receive && ! isTransmitMode (mode)) || ! juce::isPositiveAndNotGreaterThan (bank, lastSynthBank))
+        return;
+
+    if (! outputOpenOrSay())
         return;
 
     // A transfer still open is ended first, so one bar and one sequence run.
@@ -37,6 +66,12 @@ void MainComp::startTransfer (int mode, int bank)
     if (receive)
     {
         state.bankReceive = true;
+        programsReceived = 0;
+        programsExpected = (mode == transferReceiveAllBanks ? lastSynthBank - bank + 1 : 1) * programsPerBank;
+        lastAnswerMs = receiveClock();
+        receiveWatch.onTick = [this] { endStalledReceive(); };
+        receiveWatch.startTimer (receiveWatchIntervalMs);
+
         state.sendSysexRequest (5, bank, 0);
         return;
     }
@@ -69,6 +104,13 @@ bool MainComp::transmitNextProgram()
         return false;
     }
 
+    // An output gone meanwhile would take the rest of the banks nowhere.
+    if (! outputOpenOrSay())
+    {
+        endTransfer();
+        return false;
+    }
+
     if (auto* mirror = state.getSynthBank (transmitBank); mirror != nullptr && state.ports != nullptr)
     {
         ProgramRecord record;
@@ -93,9 +135,31 @@ bool MainComp::transmitNextProgram()
     return true;
 }
 
+bool MainComp::endStalledReceive()
+{
+    // Answers already queued count: a busy message thread is not a silent synth.
+    handleUpdateNowIfNeeded();
+
+    auto& state = getState();
+    if (progressBar == nullptr || ! state.transferActive || ! isReceiveMode (state.transferMode))
+    {
+        receiveWatch.stopTimer();
+        return false;
+    }
+
+    if (receiveClock() - lastAnswerMs < receiveTimeoutMs)
+        return false;
+
+    const int received = programsReceived;
+    endTransfer();
+    showMessageBox (stalledReceiveText (received, programsExpected));
+    return true;
+}
+
 void MainComp::endTransfer()
 {
     transmitTimer.stopTimer();
+    receiveWatch.stopTimer();
     transmitLastBank = -1;
 
     auto& state = getState();

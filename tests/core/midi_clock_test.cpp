@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MidiClockSender.h"
+#include "support/AllocationCounter.h"
 #include "support/TestProcessor.h"
 
 #include <algorithm>
@@ -443,27 +444,156 @@ TEST (MidiClockSender, LoopWithoutLengthNeverStops)
     EXPECT_EQ (host.runTransport (sender, 100), (Events { "512:FB" }));
 }
 
-TEST (MidiClockSender, DisabledSendsTransportButNoPulses)
+// While the clock is off the synth hears nothing at all, whatever the host's
+// transport does: the synth may be following another clock.
+TEST (MidiClockSender, DisabledSendsNothing)
 {
     MidiClockSender sender;
     sender.enabled = false;
     FakeHost host;
     host.rate = 48000.0;
-    host.run (sender);
+    host.looping = true;
+    host.loopStart = 0.0;
+    host.loopEnd = 1.0;
+
+    Events all = host.run (sender);
     host.playing = true;
-
-    Events all { "0:FC", "0:F2 00 00" };
-    for (int b = 0; b < 100; ++b)
-        for (auto& e : host.run (sender))
-            all.push_back (e);
-    EXPECT_EQ (all, (Events { "0:FC", "0:F2 00 00", "512:FB" }));
-
-    // Switched back on, the pulses resume on the grid: song sample 52000.
-    sender.enabled = true;
-    Events after = host.run (sender);
+    for (auto& e : host.runTransport (sender, 100)) // through two loop ends
+        all.push_back (e);
+    host.locate (3.0);
     for (auto& e : host.run (sender))
-        after.push_back (e);
-    EXPECT_EQ (after, (Events { "52512:F8" }));
+        all.push_back (e);
+    host.playing = false;
+    for (auto& e : host.run (sender))
+        all.push_back (e);
+
+    EXPECT_EQ (all, Events {});
+}
+
+// The clock switch as the processor passes it on, block by block. Switched on
+// while the host plays, the synth learns where the song is and starts: song
+// position (in sixteenths, rounded up), continue at that sixteenth, then the
+// pulses on the grid. Switched off while the host plays, it stops. While the
+// transport stands, the switch alone sends nothing.
+TEST (MidiClockSender, SwitchingTheClock)
+{
+    const struct
+    {
+        const char* name;
+        bool playing;
+        double ppq;          // the host's position at the first block after the switch
+        bool on;             // switched on, else off
+        Events transport;    // samples counted from that block's start
+        int firstPulse;      // -1: none
+    } cases[] =
+    {
+        { "on while playing at 0",    true, 0.0,    true,  { "0:F2 00 00", "0:FB" },    0 },
+        { "on while playing at 2.3",  true, 2.3,    true,  { "0:F2 0A 00", "4800:FB" }, 4800 },
+        { "on while playing at 4",    true, 4.0,    true,  { "0:F2 10 00", "0:FB" },    0 },
+        { "on in a pre-roll at -0.5", true, -0.5,   true,  { "0:F2 00 00", "12000:FB" }, 12000 },
+        // 16402 sixteenths: past the pointer's 14 bits, the sequencer's phase
+        // (16402 mod 16) is kept.
+        { "on while playing at 4100.3", true, 4100.3, true, { "0:F2 12 00", "4800:FB" }, 4800 },
+        { "off while playing at 2.3", true, 2.3,    false, { "0:FC" },                  -1 },
+        { "on while stopped",         false, 2.3,   true,  {},                          -1 },
+        { "off while stopped",        false, 2.3,   false, {},                          -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockSender sender;
+        sender.enabled = ! c.on;
+        FakeHost host;
+        host.rate = 48000.0;
+        host.playing = c.playing;
+        host.locate (c.ppq);
+        if (c.playing)
+            host.position -= 4 * host.block;
+        host.runTransport (sender, 4);
+
+        sender.enabled = c.on;
+        const auto switchedAt = host.elapsed;
+        Events transport;
+        std::vector<std::int64_t> pulses;
+        for (int b = 0; b < 50; ++b)
+        {
+            const auto songSample = host.position;
+            const auto blockStart = host.elapsed;
+            for (auto& e : host.run (sender))
+            {
+                const auto at = std::stoll (e) - blockStart;
+                if (e.compare (e.size() - 2, 2, "F8") == 0)
+                    pulses.push_back (songSample + at);
+                else
+                    transport.push_back (std::to_string (blockStart + at - switchedAt) + e.substr (e.find (':')));
+            }
+        }
+
+        EXPECT_EQ (transport, c.transport);
+
+        if (c.firstPulse < 0)
+        {
+            EXPECT_TRUE (pulses.empty());
+            continue;
+        }
+
+        // The first pulse shares the continue's sample; then one every 1000
+        // samples, on the grid counted from the song start.
+        ASSERT_FALSE (pulses.empty());
+        EXPECT_EQ (pulses.front(), std::llround (c.ppq * 24000.0) + c.firstPulse);
+        for (size_t k = 0; k < pulses.size(); ++k)
+            ASSERT_EQ (pulses[k], pulses.front() + 1000 * (std::int64_t) k) << "pulse " << k;
+        EXPECT_EQ (pulses.front() % 1000, 0);
+    }
+}
+
+// The switch is flipped on the audio thread's side of the processor: song
+// position, continue and stop come from the prebuilt messages.
+TEST (MidiClockSender, SwitchingWhilePlayingAllocatesNothing)
+{
+    MidiClockSender sender;
+    juce::AudioPlayHead::CurrentPositionInfo info;
+    info.isPlaying = true;
+    info.ppqPosition = 2.3;
+    juce::MidiBuffer buffer;
+    buffer.ensureSize (2048);
+    sender.process (info, &buffer, 512, 48000.0);
+
+    AllocationCounter::begin();
+    int messages = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        sender.enabled = (b / 5) % 2 == 0;
+        buffer.clear();
+        info.ppqPosition += 512.0 / 24000.0;
+        sender.process (info, &buffer, 512, 48000.0);
+        messages += buffer.getNumEvents();
+    }
+    EXPECT_EQ (AllocationCounter::end(), 0u);
+    EXPECT_GT (messages, 0);
+}
+
+// Switched on while the transport stands, the synth does not know where the
+// song is (what happened meanwhile went nowhere): playing starts with the
+// song position, then continue at the next sixteenth.
+TEST (MidiClockSender, SwitchedOnWhileStoppedTheNextPlayTellsThePosition)
+{
+    MidiClockSender sender;
+    sender.enabled = false;
+    FakeHost host;
+    host.rate = 48000.0;
+    host.playing = true;
+    host.runTransport (sender, 4);
+    host.playing = false;
+    host.locate (4.3);
+    host.runTransport (sender, 2);
+
+    sender.enabled = true;
+    EXPECT_EQ (host.runTransport (sender, 2), Events {});
+
+    host.playing = true;
+    EXPECT_EQ (host.runTransport (sender, 10), (Events { "4096:F2 12 00", "8896:FB" }));
 }
 
 // A pre-roll from quarter note -1: the song position is the song start and
@@ -694,8 +824,9 @@ TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
     EXPECT_EQ (pulses, (int) ((total - 1) / 1000 + 1)); // one every 1000 samples from quarter note 1
 }
 
-// "Clock ON" while the host plays: the pulses start in the very next block,
-// not at the next stop or locate; "Clock OFF" stops them just as soon.
+// "Clock ON" while the host plays: the synth gets the song position and
+// continue, then the pulses, from the very next block, not at the next stop
+// or locate; "Clock OFF" stops it just as soon.
 TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
 {
     SteadyHead head;
@@ -705,6 +836,7 @@ TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
     p->prepareToPlay (48000.0, 2048);
 
     juce::AudioBuffer<float> audio (2, 2048);
+    std::vector<std::string> transport;
     auto pulsesIn = [&] (int blocks)
     {
         for (int i = 0; i < blocks; ++i)
@@ -715,17 +847,27 @@ TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
         }
 
         int pulses = 0;
+        transport.clear();
         for (auto& m : p.output->takeMessages())
-            pulses += m.isMidiClock() ? 1 : 0;
+        {
+            if (m.isMidiClock())
+                ++pulses;
+            else
+                transport.push_back (describe (0, m).substr (2));
+        }
         return pulses;
     };
 
     EXPECT_EQ (pulsesIn (5), 0);
+    EXPECT_EQ (transport, std::vector<std::string> {});
 
-    // Samples 34240 .. 64959: pulses at 35000, 36000, ..., 64000.
+    // Samples 34240 .. 64959, quarter notes 1.43 .. 2.71: song position 6
+    // (sixteenths), continue at 36000, pulses at 36000, 37000, ..., 64000.
     p.state().sendClock = true;
-    EXPECT_EQ (pulsesIn (15), 30);
+    EXPECT_EQ (pulsesIn (15), 29);
+    EXPECT_EQ (transport, (std::vector<std::string> { "F2 06 00", "FB" }));
 
     p.state().sendClock = false;
     EXPECT_EQ (pulsesIn (5), 0);
+    EXPECT_EQ (transport, (std::vector<std::string> { "FC" }));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "controls/AppBar.h"
+#include "controls/MsgCont.h"
 #include "controls/ProgBar.h"
 #include "controls/VekBut.h"
 #include "editor/MainComp.h"
+#include "librarian/WriteSnd.h"
 #include "support/MessagePump.h"
 #include "support/MophoEmulator.h"
 #include "support/TestProcessor.h"
@@ -29,6 +32,10 @@ protected:
         emu.connect (*state().ports, state());
         main = std::make_unique<MainComp> (p.processor.get());
         main->setVisible (true);
+
+        // The receive timeout runs on this clock, so no test depends on how
+        // fast the machine is.
+        main->receiveClock = [this] { return nowMs; };
 
         ASSERT_TRUE (emu.waitUntilIdle());
         pumpFor (20);
@@ -82,10 +89,16 @@ protected:
         EXPECT_FALSE (main->transmitTimer.isTimerRunning());
     }
 
+    juce::String messageShown()
+    {
+        return main->messageBox != nullptr ? main->messageBox->textLabel->getText() : juce::String();
+    }
+
     MophoEmulator emu;
     TestProcessor p { false, false };
     std::unique_ptr<MainComp> main;
     int requestsBefore = 0;
+    double nowMs = 1000.0;
 };
 
 //==============================================================================
@@ -169,6 +182,56 @@ TEST_F (TransfersTest, AStalledReceiveShowsWhereItIsAndCancelEndsItAtOnce)
     EXPECT_EQ (emu.getNumRequests(), heard);
     EXPECT_EQ (main->progressBar, nullptr);
     EXPECT_EQ (mirrorProgram (2, 50), emu.getProgram (2, 50));
+}
+
+// A receive whose answers stop (synth off, cable out) ends once the last
+// answer is a timeout old, and says how many programs arrived.
+TEST_F (TransfersTest, AReceiveWhoseAnswersStopEndsAfterTheTimeoutAndSaysHowManyArrived)
+{
+    const struct { const char* name; int menuId; int answers; const char* message; } cases[] =
+    {
+        { "synth off from the start", 2, 0, "The synth stopped answering: 0 of 128 programs arrived." },
+        { "silent in bank B", 200, 128 + 17, "The synth stopped answering: 146 of 384 programs arrived." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        emu.stopAnsweringAfter (c.answers);
+        const int requestsAtStart = emu.getNumRequests();
+        main->applyTransferMenu (c.menuId);
+
+        ASSERT_TRUE (emu.waitForRequests (requestsAtStart + c.answers + 1));
+        ASSERT_TRUE (emu.waitUntilIdle());
+        ASSERT_TRUE (pumpUntil ([&] { return main->programsReceived == c.answers; }));
+
+        // Just short of the timeout: still waiting.
+        nowMs += MainComp::receiveTimeoutMs - 1;
+        EXPECT_FALSE (main->endStalledReceive());
+        ASSERT_NE (main->progressBar, nullptr);
+        EXPECT_TRUE (state().transferActive.load());
+
+        if (c.answers > 0)
+        {
+            // A late answer is one more program and restarts the wait.
+            emu.sendProgramDump (1, 17);
+            ASSERT_TRUE (pumpUntil ([&] { return main->progressBar != nullptr && main->progressBar->text == "B:18"; }));
+            nowMs += MainComp::receiveTimeoutMs - 1;
+            EXPECT_FALSE (main->endStalledReceive());
+            ASSERT_NE (main->progressBar, nullptr);
+        }
+
+        // The timeout passes: the watch ends the receive on its next tick.
+        nowMs += 1;
+        ASSERT_TRUE (pumpUntil ([&] { return main->progressBar == nullptr; }));
+        expectTransferEnded();
+        EXPECT_FALSE (main->receiveWatch.isTimerRunning());
+        EXPECT_EQ (messageShown(), c.message);
+
+        main->closeMessageBox();
+        ASSERT_TRUE (emu.waitUntilIdle());
+        emu.setAnswer (MophoEmulator::Answer::normally);
+    }
 }
 
 //==============================================================================
@@ -298,6 +361,66 @@ TEST_F (TransfersTest, ClosingTheEditorStopsATransmit)
     // The next editor starts with no transfer.
     main = std::make_unique<MainComp> (p.processor.get());
     EXPECT_FALSE (state().transferActive.load());
+}
+
+//==============================================================================
+// Off-line: with no MIDI output open nothing that talks to the synth starts,
+// and the user is told why instead of watching a bar that waits forever or
+// runs to an end that sent nothing.
+
+TEST_F (TransfersTest, WithoutAnOutputNoTransferStartsAndTheUserIsTold)
+{
+    const struct { const char* name; std::function<void (MainComp&)> run; } cases[] =
+    {
+        { "receive bank B",        [] (MainComp& m) { m.applyTransferMenu (2); } },
+        { "receive all banks",     [] (MainComp& m) { m.applyTransferMenu (200); } },
+        { "transmit bank A",       [] (MainComp& m) { m.applyTransferMenu (100); } },
+        { "transmit all banks",    [] (MainComp& m) { m.applyTransferMenu (300); } },
+        { "receive the edit buffer (Recv)", [] (MainComp& m) { m.buttonPressed (topBarRecv); } },
+        { "send the edit buffer",  [] (MainComp& m) { m.applySendMenu (1); } },
+        { "send the bank preset",  [] (MainComp& m) { m.applySendMenu (2); } },
+    };
+
+    state().ports->setOutput (nullptr);
+    ASSERT_FALSE (state().ports->isOutputOpen());
+    main->transmitIntervalMs = 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.run (*main);
+        pumpFor (50);
+
+        expectTransferEnded();
+        EXPECT_EQ (messageShown(), "No MIDI output is open: choose one on the MIDI page.");
+        main->closeMessageBox();
+    }
+
+    // WRITE stores the program in the bank here, to be sent with the bank
+    // later, and says that the synth did not get it.
+    const auto written = makeRecord (99);
+    state().programBank->setEditBufferRecord (written);
+    main->showWriteDialog (true);
+    ASSERT_NE (main->writeDialog, nullptr);
+    const int bank = main->writeDialog->getDestinationBank(), slot = main->writeDialog->getDestinationSlot();
+    main->vekButChanged (main->writeDialog->writeButton.get());
+
+    EXPECT_FALSE (main->writeDialogShown);
+    EXPECT_EQ (mirrorProgram (bank, slot), written);
+    EXPECT_EQ (messageShown(), "No MIDI output is open: choose one on the MIDI page.");
+}
+
+TEST_F (TransfersTest, ATransmitWhoseOutputClosesStopsAndSaysSo)
+{
+    fillMirror (0, 8000);
+    main->applyTransferMenu (100);
+    for (int s = 0; s < 5; ++s)
+        ASSERT_TRUE (main->transmitNextProgram());
+
+    state().ports->setOutput (nullptr);
+    EXPECT_FALSE (main->transmitNextProgram());
+    expectTransferEnded();
+    EXPECT_EQ (messageShown(), "No MIDI output is open: choose one on the MIDI page.");
 }
 
 //==============================================================================
