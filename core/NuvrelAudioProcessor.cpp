@@ -299,7 +299,7 @@ float NuvrelAudioProcessor::getParameterDefaultValue (int index)
 bool NuvrelAudioProcessor::isOwnValueHandedBack (int index, int value)
 {
     const juce::ScopedLock sl (midiState.lock);
-    return hostEchoes.isEcho (index, value, midiState.millisecondCounter());
+    return hostEchoes->isEcho (index, value, midiState.millisecondCounter());
 }
 
 void NuvrelAudioProcessor::notifyHostOfValue (int index, int value)
@@ -314,7 +314,7 @@ void NuvrelAudioProcessor::notifyHostOfValue (int index, int value)
     if (! isVst2())
     {
         const juce::ScopedLock sl (midiState.lock);
-        hostEchoes.noteReported (index, reported, midiState.millisecondCounter());
+        hostEchoes->noteReported (index, reported, midiState.millisecondCounter());
     }
 
     const juce::ScopedValueSetter<const NuvrelAudioProcessor*> reporting (instanceReportingToHost, this);

@@ -107,8 +107,9 @@ private:
     juce::Array<juce::int16> pendingGestures;
 
     // What this instance told the host, until the host has handed it back;
-    // guarded by the engine's lock.
-    HostEchoes hostEchoes;
+    // guarded by the engine's lock. On the heap: hosts and tests may keep a
+    // processor on a thread's stack, which is small on Windows.
+    const std::unique_ptr<HostEchoes> hostEchoes = std::make_unique<HostEchoes>();
 
     MidiClockSender clock;
     juce::MidiBuffer clockBuffer, clockOut;
