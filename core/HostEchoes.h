@@ -12,10 +12,10 @@
 // A host does not just take a value the plug-in reports: a VST3 host passes
 // every edit of the plug-in's controller on to the plug-in's processor in a
 // later process call, one to several blocks behind, and may pass on only the
-// last of several edits that fell into one block. While the synthesizer sweeps
-// a knob, the value handed back is one it has already left; sent to it again,
-// its knob would jump back and the MIDI traffic double. A value found here is
-// the plug-in's own, not the host's.
+// last of several edits that fell into one block. While a knob sweeps (on the
+// synthesizer or in the editor), the value handed back is one the synthesizer
+// has already left; sent to it again, its knob would jump back and the MIDI
+// traffic double. A value found here is the plug-in's own, not the host's.
 //
 // Fixed storage and no lock of its own: the caller guards it, and the audio
 // thread asks it without allocating.
@@ -24,10 +24,10 @@ class HostEchoes
 public:
     static constexpr int numParameters = HostParameterIndex::numVst3Parameters;
 
-    // Reports of one parameter that the host may still hand back. A sweep of
-    // the synthesizer's pitch bend reports a value every millisecond or two,
-    // so this covers the longest delay a host lets pass before it hands them
-    // back; past it the oldest report is forgotten.
+    // Reports of one parameter that the host may still hand back: for a knob
+    // on the synthesizer (an NRPN every 4 ms or so at MIDI's rate) half a
+    // second of host delay, for its pitch bend (a value every millisecond or
+    // two) a tenth of a second or more. Past that the oldest is forgotten.
     static constexpr int capacity = 128;
 
     // A host hands an edit back within a few blocks. When this long has passed
