@@ -227,7 +227,9 @@ TEST (Processor, DefaultValuesAreTheStartingValues)
 
         EXPECT_FLOAT_EQ (p->getParameterDefaultValue (20), 148.0f / 164.0f);
         if (! vst2)
+        {
             EXPECT_FLOAT_EQ (p->getParameterDefaultValue (HostParameterIndex::volume), 100.0f / 127.0f);
+        }
 
         // The default stays the default program's when the edit buffer moves on.
         p->setParameter (20, 0.0f);
