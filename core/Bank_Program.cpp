@@ -140,11 +140,22 @@ bool Bank_Program::loadFactoryBank (int section)
     return true;
 }
 
+const ProgramRecord& Bank_Program::defaultProgram()
+{
+    static const ProgramRecord record = []
+    {
+        ProgramRecord r;
+        unpackProgram (getDefaultEditBufferDump() + 4, r.data());
+        writeProgramName (r.data(), "Untitled ");
+        return r;
+    }();
+
+    return record;
+}
+
 void Bank_Program::initialiseBank()
 {
-    ProgramRecord record;
-    unpackProgram (getDefaultEditBufferDump() + 4, record.data());
-    writeProgramName (record.data(), "Untitled ");
+    const auto& record = defaultProgram();
 
     setEditBufferRecord (record);
 

@@ -63,9 +63,12 @@ public:
     // The bank := section 0..2 (A, B, C) of the carried factory bank image.
     bool loadFactoryBank (int section);
 
-    // The edit buffer := the default program named "Untitled" and eight blanks;
-    // the bank := 128 copies of it.
+    // The edit buffer := the default program; the bank := 128 copies of it.
     void initialiseBank();
+
+    // The program a new bank is filled with: the synth's default program,
+    // named "Untitled" and eight blanks.
+    static const ProgramRecord& defaultProgram();
 
     //==============================================================================
     // Accessors that never allocate, for the realtime threads and the pages.

@@ -162,9 +162,10 @@ void MidiCntrState::interpretSynthMessage (const juce::MidiMessage& m)
 void MidiCntrState::applyReceivedNrpn()
 {
     // The synth may send controller 38 alone: the number bytes keep the
-    // parameter it selected last.
+    // parameter it selected last. The data word has 14 bits; a field holds
+    // less and takes the nearest value it can hold, never the word's low bits.
     const int n = rxNrpnMsb * 128 + rxNrpnLsb;
-    const int w = rxDataMsb * 128 + rxDataLsb;
+    const int word = rxDataMsb * 128 + rxDataLsb;
 
     if (n < SysexProtocol::firstGlobalNrpn)
     {
@@ -172,6 +173,7 @@ void MidiCntrState::applyReceivedNrpn()
         if (index < 0)
             return;
 
+        const int w = tables.limitToRange (index, word);
         forgetSentNrpnValue();
 
         if (index < HostParameterIndex::numProgramParameters)
@@ -195,7 +197,7 @@ void MidiCntrState::applyReceivedNrpn()
     const int g = SysexProtocol::globalIndexForNrpn (n);
     if (juce::isPositiveAndBelow (g, (int) globals.size()))
     {
-        globals[(size_t) g] = (juce::uint8) (w & 0xff);
+        globals[(size_t) g] = (juce::uint8) juce::jlimit (0, SysexProtocol::globalMaximum (g), word);
         postEvent (globalChanged, 0, 0, (std::uint32_t) g);
     }
 }

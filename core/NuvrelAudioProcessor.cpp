@@ -21,6 +21,12 @@ namespace
     {
         return index == 99 || index == 100 || (index >= 111 && index <= 116);
     }
+
+    // The instance whose setParameterNotifyingHost runs on this thread. JUCE
+    // calls the processor's own setParameter from inside it with the value
+    // being reported; that value is already in place and is no edit of the
+    // host's.
+    thread_local const NuvrelAudioProcessor* instanceReportingToHost = nullptr;
 }
 
 //==============================================================================
@@ -39,9 +45,8 @@ NuvrelAudioProcessor::NuvrelAudioProcessor (std::unique_ptr<MidiDeviceProvider> 
 {
     midiState.isVst2 = vst2.has_value() ? *vst2 : loadedAsVst2();
 
-    for (auto& v : hostValues)
-        v = 0;
-    hostValues[HostParameterIndex::volume] = 100;
+    for (int i = 0; i < maxHostIndex; ++i)
+        hostValues[(size_t) i] = initialHostValue (i);
 
     midiState.addChangeListener (this);
     clockBuffer.ensureSize (clockBufferBytes);
@@ -132,6 +137,13 @@ int NuvrelAudioProcessor::scaleOf (const MidiCntrState& state, int index) noexce
     if (index == HostParameterIndex::pitchBend)
         return 16383;
     return 127;
+}
+
+int NuvrelAudioProcessor::initialHostValue (int index) noexcept
+{
+    // Volume (controller 7) starts where MIDI receivers start it before any
+    // controller 7 arrives; every other controller, pressure and bend at 0.
+    return index == HostParameterIndex::volume ? 100 : 0;
 }
 
 int NuvrelAudioProcessor::getHostValue (int index) const noexcept
@@ -226,25 +238,35 @@ void NuvrelAudioProcessor::sendProgramParameter (int index, int value, int delay
 {
     if (sharesNrpnWithNamedParameter (index))
         return;
-    midiState.sendParameterNrpn (midiState.getNrpn (index), value, delayMs, midiState.sampleRate);
+
+    // The synth takes only values inside the parameter's range (a tempo below
+    // 30 bpm is none).
+    const int v = midiState.getTables().limitToRange (index, value);
+    midiState.sendParameterNrpn (midiState.getNrpn (index), v, delayMs, midiState.sampleRate);
 }
 
 void NuvrelAudioProcessor::setParameter (int index, float newValue)
 {
-    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+    if (! juce::isPositiveAndBelow (index, getNumParameters()) || instanceReportingToHost == this)
         return;
 
     const float x = juce::jlimit (0.0f, 1.0f, newValue);
+    const int c = juce::roundToInt ((float) scaleOf (midiState, index) * x);
+
+    // A value we reported, handed back late: the synth (or the editor) has
+    // it or has already moved past it.
+    if (isOwnValueHandedBack (index, c))
+        return;
 
     if (index < HostParameterIndex::numProgramParameters)
     {
         // Unchanged is judged against what the host sees: a byte the
-        // synthesizer sent above the maximum reads as the maximum, so the host
-        // handing that value back (after we told it, or echoing it from its
-        // own side) never clips the byte and never sends it back to the synth.
-        const int max = midiState.getMax (index);
-        const int v = juce::roundToInt ((float) max * x);
-        if (v == juce::jmin ((int) programBank->getEditByte (index), max))
+        // synthesizer sent outside the range reads as the nearest end of it,
+        // so the host handing that value back never changes the byte and
+        // never sends it back to the synth.
+        const auto& tables = midiState.getTables();
+        const int v = tables.limitToRange (index, c);
+        if (v == tables.limitToRange (index, programBank->getEditByte (index)))
             return;
 
         programBank->setEditByte (index, (juce::uint8) v);
@@ -252,16 +274,51 @@ void NuvrelAudioProcessor::setParameter (int index, float newValue)
         midiState.postEvent (parameterChanged, 0, index, (std::uint32_t) v);
     }
 
-    const int c = juce::roundToInt ((float) scaleOf (midiState, index) * x);
     if (hostValues[(size_t) index].exchange (c) != c)
         midiState.handleHostParameter (index, c);
 }
 
+float NuvrelAudioProcessor::getParameterDefaultValue (int index)
+{
+    // JUCE's VST3 controller starts every parameter at its default, and a host
+    // that does not copy the processor's state into the controller shows that
+    // until the value first changes: the default is what a new instance holds.
+    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+        return 0.0f;
+
+    if (index < HostParameterIndex::numProgramParameters)
+    {
+        const int max = midiState.getMax (index);
+        return max > 0 ? juce::jlimit (0.0f, 1.0f, (float) Bank_Program::defaultProgram()[(size_t) index] / (float) max) : 0.0f;
+    }
+
+    return (float) initialHostValue (index) / (float) scaleOf (midiState, index);
+}
+
 //==============================================================================
+bool NuvrelAudioProcessor::isOwnValueHandedBack (int index, int value)
+{
+    const juce::ScopedLock sl (midiState.lock);
+    return hostEchoes->isEcho (index, value, midiState.millisecondCounter());
+}
+
 void NuvrelAudioProcessor::notifyHostOfValue (int index, int value)
 {
     const int scale = scaleOf (midiState, index);
-    setParameterNotifyingHost (index, scale > 0 ? juce::jlimit (0.0f, 1.0f, (float) value / (float) scale) : 0.0f);
+    const int reported = juce::jlimit (0, juce::jmax (0, scale), value);
+
+    // A VST3 host hands the value back to the processor later; it is noted
+    // before the host hears of it, since the host may do so at once, on its
+    // audio thread. A VST2 host takes the value as it is (JUCE's client has
+    // already set it): what it sends later is its own, automation played back.
+    if (! isVst2())
+    {
+        const juce::ScopedLock sl (midiState.lock);
+        hostEchoes->noteReported (index, reported, midiState.millisecondCounter());
+    }
+
+    const juce::ScopedValueSetter<const NuvrelAudioProcessor*> reporting (instanceReportingToHost, this);
+    setParameterNotifyingHost (index, scale > 0 ? (float) reported / (float) scale : 0.0f);
 }
 
 void NuvrelAudioProcessor::setSynthParameter (int index, int value, bool endGestureNow, bool sendToSynth)
@@ -270,7 +327,10 @@ void NuvrelAudioProcessor::setSynthParameter (int index, int value, bool endGest
         return;
 
     if (index < programRecordSize)
+    {
+        value = midiState.getTables().limitToRange (index, value);
         programBank->setEditByte (index, (juce::uint8) value);
+    }
 
     const bool isHostParameter = index < HostParameterIndex::numProgramParameters;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "HostEchoes.h"
 #include "MidiClockSender.h"
 #include "MidiCntrState.h"
 
@@ -56,6 +57,7 @@ public:
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float newValue) override;
+    float getParameterDefaultValue (int index) override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
@@ -94,13 +96,20 @@ public:
 private:
     static BusesProperties defaultBuses();
     static int scaleOf (const MidiCntrState&, int index) noexcept;
+    static int initialHostValue (int index) noexcept;
     void sendProgramParameter (int index, int value, int delayMs);
     void notifyHostOfValue (int index, int value);
+    bool isOwnValueHandedBack (int index, int value);
 
     static constexpr int maxHostIndex = 1000;
     std::array<std::atomic<int>, maxHostIndex> hostValues {};
     std::array<juce::uint8, maxHostIndex> gestureFlags {};
     juce::Array<juce::int16> pendingGestures;
+
+    // What this instance told the host, until the host has handed it back;
+    // guarded by the engine's lock. On the heap: hosts and tests may keep a
+    // processor on a thread's stack, which is small on Windows.
+    const std::unique_ptr<HostEchoes> hostEchoes = std::make_unique<HostEchoes>();
 
     MidiClockSender clock;
     juce::MidiBuffer clockBuffer, clockOut;

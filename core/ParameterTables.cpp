@@ -145,6 +145,14 @@ int ParameterTables::getMax (int index) const noexcept           { return lookUp
 int ParameterTables::getDisplayType (int index) const noexcept   { return lookUp (displayTypeTable, index); }
 int ParameterTables::getNrpn (int index) const noexcept          { return lookUp (nrpnTable, index); }
 
+int ParameterTables::limitToRange (int index, int value) const noexcept
+{
+    if (juce::isPositiveAndBelow (index, numIndices))
+        return juce::jlimit (getMin (index), getMax (index), value);
+
+    return juce::jlimit (0, 255, value);
+}
+
 int ParameterTables::indexForNrpn (int nrpn) const noexcept
 {
     if (juce::isPositiveAndBelow (nrpn, 200))

@@ -56,6 +56,12 @@ struct ParameterTables
     int getDisplayType (int index) const noexcept;
     int getNrpn (int index) const noexcept;
 
+    // The value kept inside the field of an index: between the minimum and
+    // the maximum for 0..199, inside a byte for the record's other bytes. The
+    // synth's NRPN data words are 14 bits and a host may ask for any value:
+    // either is limited, never wrapped into the byte.
+    int limitToRange (int index, int value) const noexcept;
+
     // The index that a received NRPN number addresses: below 200 the reverse
     // table's entry; 200..379 the entry for n - 200, plus 200; -1 for 380
     // and above (the synth's global parameters, not part of a program) and

@@ -40,6 +40,15 @@ namespace
         11, -1, -1, -1, 12, -1,  8      // 400..406
     };
     constexpr int numTableNrpns = (int) (sizeof (globalsByNrpn) / sizeof (globalsByNrpn[0]));
+
+    // The synth's range of each global parameter, by global index: coarse and
+    // fine tune, MIDI channel (0 omni), clock mode, parameter send and
+    // receive, controllers, SysEx, MIDI out, poly chain, local control, audio
+    // output, pot mode, damper polarity, pedal, pressure on, pressure curve,
+    // velocity curve. The pedal knows six uses (two filter ones among them)
+    // although the globals page offers only the first four.
+    constexpr int globalMaxima[] = { 24, 100, 16, 3, 2, 3, 1, 1, 1, 6, 1, 1, 2, 3, 5, 1, 3, 3 };
+    constexpr int numGlobalMaxima = (int) (sizeof (globalMaxima) / sizeof (globalMaxima[0]));
 }
 
 int makeProgramDumpRequest (int bank, int slot, juce::uint8* out7) noexcept
@@ -117,5 +126,10 @@ int globalIndexForNrpn (int nrpn) noexcept
 {
     const int i = nrpn - firstTableNrpn;
     return juce::isPositiveAndBelow (i, numTableNrpns) ? globalsByNrpn[i] : -1;
+}
+
+int globalMaximum (int globalIndex) noexcept
+{
+    return juce::isPositiveAndBelow (globalIndex, numGlobalMaxima) ? globalMaxima[globalIndex] : 255;
 }
 }

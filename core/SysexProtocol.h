@@ -72,6 +72,10 @@ namespace SysexProtocol
     // The global parameter index an NRPN number (384..406) addresses, or -1.
     int globalIndexForNrpn (int nrpn) noexcept;
 
+    // The highest value the synth gives a global parameter (the lowest is 0
+    // for every one); 255, a whole byte, for an index it has no parameter at.
+    int globalMaximum (int globalIndex) noexcept;
+
     // The NRPN numbers at or above this one are global parameters.
     constexpr int firstGlobalNrpn = 380;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FakeClock.h"
 #include "support/TestProcessor.h"
 
 #include <atomic>
@@ -76,22 +77,6 @@ namespace
         for (auto [cc, value] : controllers)
             send (state, juce::MidiMessage::controllerEvent (channel, cc, value));
     }
-
-    // A clock the tests move by hand, for the time stamps of the host's notes.
-    std::atomic<double> fakeNowMs { 100000.0 };
-    double fakeCounter() noexcept { return fakeNowMs.load(); }
-
-    struct FakeClock
-    {
-        FakeClock (MidiCntrState& s, double startMs) : state (s)
-        {
-            fakeNowMs = startMs;
-            state.millisecondCounter = &fakeCounter;
-        }
-        ~FakeClock() { state.millisecondCounter = &juce::Time::getMillisecondCounterHiRes; }
-        void at (double ms) { fakeNowMs = ms; }
-        MidiCntrState& state;
-    };
 }
 
 //==============================================================================
@@ -114,9 +99,20 @@ TEST (MidiInput, NrpnEditsFromTheSynth)
         { "NRPN 94 is Seq Trigger (index 105)", { { 99, 0 }, { 98, 94 }, { 6, 0 }, { 38, 3 } }, { "105=3" }, {}, -1, 0 },
         { "NRPN 200 + n addresses 200 + the index of n, which no host parameter has",
           { { 99, 1 }, { 98, 92 }, { 6, 0 }, { 38, 7 } }, {}, { "parameterChanged 0 225 7" }, -1, 0 },
-        { "NRPN 393 sets global 15", { { 99, 3 }, { 98, 9 }, { 6, 0 }, { 38, 5 } }, {}, { "globalChanged 0 0 15" }, 15, 5 },
+        { "NRPN 393 sets global 15", { { 99, 3 }, { 98, 9 }, { 6, 0 }, { 38, 1 } }, {}, { "globalChanged 0 0 15" }, 15, 1 },
         { "NRPN 384 sets global 0", { { 99, 3 }, { 98, 0 }, { 6, 0 }, { 38, 12 } }, {}, { "globalChanged 0 0 0" }, 0, 12 },
-        { "NRPN 406 sets global 8, low 8 bits", { { 99, 3 }, { 98, 22 }, { 6, 2 }, { 38, 1 } }, {}, { "globalChanged 0 0 8" }, 8, 1 },
+
+        // A 14-bit word beyond a field's range takes the nearest end of it,
+        // never its low bits (300 would be 44 in a byte, 257 would be 1).
+        { "Flt Env Amount 300 is its maximum 254", { { 99, 0 }, { 98, 20 }, { 6, 2 }, { 38, 44 } }, { "25=254" }, {}, -1, 0 },
+        { "BPM Tempo 0 is its minimum 30", { { 99, 0 }, { 98, 91 }, { 6, 0 }, { 38, 0 } }, { "101=30" }, {}, -1, 0 },
+        { "Seq 2 Step 1 127 is its maximum 126", { { 99, 1 }, { 98, 8 }, { 6, 0 }, { 38, 127 } }, { "136=126" }, {}, -1, 0 },
+        { "a record byte past the tables 16383 is 255", { { 99, 1 }, { 98, 92 }, { 6, 127 }, { 38, 127 } }, {},
+          { "parameterChanged 0 225 255" }, -1, 0 },
+        { "fine tune 300 is its maximum 100", { { 99, 3 }, { 98, 1 }, { 6, 2 }, { 38, 44 } }, {}, { "globalChanged 0 0 1" }, 1, 100 },
+        { "MIDI channel 257 is its maximum 16", { { 99, 3 }, { 98, 2 }, { 6, 2 }, { 38, 1 } }, {}, { "globalChanged 0 0 2" }, 2, 16 },
+        { "pedal 5 (beyond the page's menu) is kept", { { 99, 3 }, { 98, 12 }, { 6, 0 }, { 38, 5 } }, {}, { "globalChanged 0 0 14" }, 14, 5 },
+        { "pedal 6 is its maximum 5", { { 99, 3 }, { 98, 12 }, { 6, 0 }, { 38, 6 } }, {}, { "globalChanged 0 0 14" }, 14, 5 },
         { "NRPN 392 is no global", { { 99, 3 }, { 98, 8 }, { 6, 0 }, { 38, 1 } }, {}, {}, -1, 0 },
         { "NRPN 380 is no global", { { 99, 2 }, { 98, 124 }, { 6, 0 }, { 38, 1 } }, {}, {}, -1, 0 },
         { "number bytes 255 (editor just opened) name NRPN 32895", { { 38, 4 } }, {}, {}, -1, 0 },

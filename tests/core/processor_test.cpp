@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationCounter.h"
+#include "support/FakeClock.h"
+#include "support/SentMidi.h"
 #include "support/TestProcessor.h"
+
+#include <functional>
+#include <map>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -177,6 +182,61 @@ TEST (Processor, ProgramParameterFromHost)
     EXPECT_EQ (ModelEvents::valueOf (posted[0]), 164);
 }
 
+// What goes to the synth lies inside the parameter's range, whether the host
+// or the editor asks for a value outside it; the edit buffer keeps what went.
+TEST (Processor, ValuesSentToTheSynthStayInTheParameterRange)
+{
+    const struct
+    {
+        const char* what;
+        int index;
+        std::function<void (NuvrelAudioProcessor&, int index)> set;
+        int sent;
+    } cases[] = {
+        { "host 0.0 for BPM Tempo is its minimum", 101, [] (auto& p, int i) { p.setParameter (i, 0.0f); }, 30 },
+        { "host 1.0 for BPM Tempo is its maximum", 101, [] (auto& p, int i) { p.setParameter (i, 1.0f); }, 250 },
+        { "host 0.0 for Flt Freq", 20, [] (auto& p, int i) { p.setParameter (i, 0.0f); }, 0 },
+        { "editor 10 for BPM Tempo", 101, [] (auto& p, int i) { p.setSynthParameter (i, 10, true, true); }, 30 },
+        { "editor 300 for Flt Env Amount", 25, [] (auto& p, int i) { p.setSynthParameter (i, 300, true, true); }, 254 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestProcessor p;
+        c.set (*p, c.index);
+
+        const auto sent = takeNrpns (*p.output);
+        ASSERT_EQ (sent.size(), 1u);
+        EXPECT_EQ (sent[0], std::make_pair (p.state().getNrpn (c.index), c.sent));
+        EXPECT_EQ (p.presets().getEditByte (c.index), c.sent);
+    }
+}
+
+// JUCE's VST3 controller starts every parameter at its default, and a host
+// that does not copy the processor's state into the controller shows that
+// default until the value changes; "reset to default" sets it. The default is
+// the value a new instance holds: the default program's, and 100 for VOLUME.
+TEST (Processor, DefaultValuesAreTheStartingValues)
+{
+    for (const bool vst2 : { false, true })
+    {
+        TestProcessor p (vst2);
+        for (int i = 0; i < p->getNumParameters(); ++i)
+            EXPECT_FLOAT_EQ (p->getParameterDefaultValue (i), p->getParameter (i)) << p->getParameterName (i);
+
+        EXPECT_FLOAT_EQ (p->getParameterDefaultValue (20), 148.0f / 164.0f);
+        if (! vst2)
+        {
+            EXPECT_FLOAT_EQ (p->getParameterDefaultValue (HostParameterIndex::volume), 100.0f / 127.0f);
+        }
+
+        // The default stays the default program's when the edit buffer moves on.
+        p->setParameter (20, 0.0f);
+        EXPECT_FLOAT_EQ (p->getParameterDefaultValue (20), 148.0f / 164.0f);
+    }
+}
+
 TEST (Processor, ParametersSharingNrpnNumbersAreNeverSent)
 {
     TestProcessor p;
@@ -274,12 +334,12 @@ namespace
 }
 
 // What the synthesizer sends, in range or above the parameter's maximum, is
-// kept in the edit buffer, shown to the host limited to 0..1, and never sent
-// back: not when the host is told, and not when the host hands the value back
-// from its side. Automation to another value still goes out.
+// kept in the edit buffer limited to the range, and never sent back: not when
+// the host is told, and not when the host hands the value back from its side.
+// Automation to another value still goes out.
 TEST (Processor, ValuesFromTheSynthAreNeverSentBack)
 {
-    const struct { int nrpn, value; } cases[] = { { 4, 2 }, { 136, 127 }, { 15, 90 } };
+    const struct { int nrpn, value, kept; } cases[] = { { 4, 2, 1 }, { 136, 127, 126 }, { 15, 90, 90 } };
 
     for (const bool vst2 : { false, true })
     {
@@ -294,14 +354,14 @@ TEST (Processor, ValuesFromTheSynthAreNeverSentBack)
             const int max = p.state().getMax (index);
             synthSendsNrpn (p, c.nrpn, c.value);
 
-            EXPECT_EQ (p.presets().getEditByte (index), c.value) << what;
+            EXPECT_EQ (p.presets().getEditByte (index), c.kept) << what;
             ASSERT_EQ (log.changes.size(), 1u) << what;
             const float told = log.changes[0].second;
-            EXPECT_FLOAT_EQ (told, juce::jmin (1.0f, (float) c.value / (float) max)) << what;
+            EXPECT_FLOAT_EQ (told, (float) c.kept / (float) max) << what;
             EXPECT_FLOAT_EQ (p->getParameter (index), told) << what;
 
             p->setParameter (index, told);
-            EXPECT_EQ (p.presets().getEditByte (index), c.value) << what;
+            EXPECT_EQ (p.presets().getEditByte (index), c.kept) << what;
             EXPECT_TRUE (p.output->take().empty()) << what;
 
             p->setParameter (index, 0.0f);
@@ -334,6 +394,187 @@ TEST (Processor, SynthValuesBeyondTheHostParametersReachTheEditBuffer)
         ASSERT_FALSE (posted.empty()) << what;
         EXPECT_EQ (posted.back(), ModelEvents::make (parameterChanged, 0, index, 77)) << what;
     }
+}
+
+namespace
+{
+    // A VST3 host around the processor, run the way JUCE's VST3 wrapper runs
+    // it. What the processor reports on the message thread
+    // (setParameterNotifyingHost) reaches the host as the controller's edit;
+    // the host hands it back to the processor `lag` process calls later, along
+    // with its own automation. The wrapper applies only the last point of each
+    // parameter, only when it differs from the parameter's value, and does not
+    // report what it applies (processParameterChanges,
+    // setValueAndNotifyIfChanged).
+    struct Vst3Host final : public juce::AudioProcessorListener
+    {
+        Vst3Host (NuvrelAudioProcessor& p, int lag) : processor (p), lagBlocks (lag)
+        {
+            processor.prepareToPlay (sampleRate, blockSize);
+            processor.addListener (this);
+        }
+
+        ~Vst3Host() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (! inProcess)
+                points.push_back ({ block + lagBlocks, index, value });
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        // The host's own automation, handed over in the next block.
+        void automate (int index, float value) { points.push_back ({ block, index, value }); }
+
+        void process (FakeClock& clock)
+        {
+            std::map<int, float> lastPoint;
+            for (auto it = points.begin(); it != points.end();)
+            {
+                if (it->block <= block)
+                {
+                    lastPoint[it->index] = it->value;
+                    it = points.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+
+            inProcess = true;
+            for (auto [index, value] : lastPoint)
+                if (processor.getParameter (index) != value)
+                    processor.setParameter (index, value);
+            inProcess = false;
+
+            juce::AudioBuffer<float> audio (2, blockSize);
+            juce::MidiBuffer midi;
+            processor.processBlock (audio, midi);
+            ++block;
+            clock.advance (1000.0 * blockSize / sampleRate);
+        }
+
+        static constexpr double sampleRate = 44100.0;
+        static constexpr int blockSize = 512;
+
+        struct Point { int block, index; float value; };
+        NuvrelAudioProcessor& processor;
+        const int lagBlocks;
+        int block = 0;
+        bool inProcess = false;
+        std::vector<Point> points;
+    };
+}
+
+// A knob turned on the synth reaches the host, which hands each value back one
+// to several blocks later, when the synth has moved on: none of them goes back
+// to the synth. The host's own automation meanwhile, of another parameter and
+// of the swept one, goes out, and so does a later move of the swept parameter
+// to a value the sweep passed.
+TEST (Processor, HostEchoesOfASynthSweepAreNeverSentBack)
+{
+    struct Knob
+    {
+        const char* what;
+        int index;
+        std::function<void (TestProcessor&, int value)> turn;
+        std::function<std::vector<int> (const std::vector<juce::MidiMessage>&)> valuesSent;
+    };
+
+    const int resonance = 21, resonanceNrpn = 16;
+
+    const auto nrpnValues = [] (int number)
+    {
+        return [number] (const std::vector<juce::MidiMessage>& sent)
+        {
+            std::vector<int> values;
+            for (auto [n, v] : NrpnReader().read (sent))
+                if (n == number)
+                    values.push_back (v);
+            return values;
+        };
+    };
+
+    const Knob knobs[] = {
+        { "filter cutoff", 20, [] (TestProcessor& p, int v) { synthSendsNrpn (p, 15, v); }, nrpnValues (15) },
+        { "mod wheel", HostParameterIndex::modWheel,
+          [] (TestProcessor& p, int v)
+          {
+              p.state().handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (1, 1, v));
+              p->changeListenerCallback (&p.state());
+          },
+          [] (const std::vector<juce::MidiMessage>& sent)
+          {
+              std::vector<int> values;
+              for (auto& m : sent)
+                  if (m.isControllerOfType (1))
+                      values.push_back (m.getControllerValue());
+              return values;
+          } },
+    };
+
+    for (auto& knob : knobs)
+    {
+        for (int lag : { 1, 2, 5 })
+        {
+            for (int perBlock : { 1, 3 })
+            {
+                SCOPED_TRACE (std::string (knob.what) + ", echoes " + std::to_string (lag) + " blocks late, "
+                              + std::to_string (perBlock) + " values a block");
+                TestProcessor p;
+                p.state().thruPortToHost = true;
+                FakeClock clock (p.state(), 100000.0);
+                Vst3Host host (*p, lag);
+                const float knobScale = (float) (knob.index < HostParameterIndex::numProgramParameters
+                                                     ? p.state().getMax (knob.index) : 127);
+                const int resonanceAtStart = p.presets().getEditByte (resonance);
+
+                std::vector<int> automation;
+                int value = 10;
+                for (int block = 0; value < 60; ++block)
+                {
+                    for (int i = 0; i < perBlock && value < 60; ++i)
+                        knob.turn (p, value++);
+
+                    automation.push_back (block % 128);
+                    host.automate (resonance, (float) automation.back() / 127.0f);
+
+                    if (block == 6)
+                        host.automate (knob.index, 100.0f / knobScale);
+
+                    host.process (clock);
+                }
+
+                for (int i = 0; i <= lag; ++i)
+                    host.process (clock);
+
+                host.automate (knob.index, 30.0f / knobScale);
+                host.process (clock);
+
+                const auto sent = p.output->takeMessages();
+                EXPECT_EQ (knob.valuesSent (sent), (std::vector<int> { 100, 30 }));
+
+                if (automation.front() == resonanceAtStart)
+                    automation.erase (automation.begin());
+                EXPECT_EQ (nrpnValues (resonanceNrpn) (sent), automation);
+            }
+        }
+    }
+}
+
+// A VST2 host takes a reported value as it is and hands nothing back: a value
+// it sends after a sweep is its own (automation played back) and goes out,
+// even one the sweep passed.
+TEST (Processor, Vst2HostValuesAfterASynthSweepGoOut)
+{
+    TestProcessor p (true);
+    for (int v = 10; v <= 20; ++v)
+        synthSendsNrpn (p, 15, v);
+
+    p->setParameter (20, 15.0f / 164.0f);
+    EXPECT_EQ (takeNrpns (*p.output), (std::vector<std::pair<int, int>> { { 15, 15 } }));
 }
 
 TEST (Processor, SampleRateIndex)

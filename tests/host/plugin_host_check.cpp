@@ -1,7 +1,8 @@
 // Headless host check: loads a built VST3 or VST2 plug-in the way a JUCE host
 // does and checks what hosts rely on: its name and its file's name, parameter
-// and program counts, bank and program state surviving a trip into a fresh
-// instance, and audio passing through a processed block. One line per check,
+// and program counts, parameter defaults equal to a fresh instance's values,
+// bank and program state surviving a trip into a fresh instance, and audio
+// passing through a processed block. One line per check,
 // non-zero exit on any failure.
 //
 //   plugin_host_check --format VST3|VST --file <path>
@@ -161,6 +162,7 @@ public:
             return;
 
         checkIdentity (*first);
+        checkDefaults (*first);
         checkBankTrip (*first);
         checkProgramTrip();
         checkAudio ({ 2, 2 }, true);
@@ -242,6 +244,32 @@ private:
 
         for (int i = 0; i < juce::jmin (numPrograms, 4); ++i)
             report.info ("program " + juce::String (i), quoted (p.getProgramName (i)));
+    }
+
+    // A host that does not copy the plug-in's state into its VST3 controller
+    // shows each parameter at the default the controller reports until the
+    // value first changes, and "reset to default" sets it: a fresh instance's
+    // values must be its defaults. The VST2 format carries no defaults.
+    void checkDefaults (juce::AudioPluginInstance& p)
+    {
+        if (options.format != "VST3")
+        {
+            report.skip ("parameter defaults", "the " + options.format + " format reports no defaults");
+            return;
+        }
+
+        const auto& params = p.getParameters();
+        juce::StringArray differing;
+
+        for (auto* param : params)
+            if (! nearlyEqual (param->getDefaultValue(), param->getValue()))
+                differing.add (quoted (param->getName (64)) + " " + juce::String (param->getDefaultValue(), 4)
+                               + " for " + juce::String (param->getValue(), 4));
+
+        report.check (differing.isEmpty(), "parameter defaults",
+                      differing.isEmpty() ? juce::String (params.size()) + " equal to the starting values"
+                                          : juce::String (differing.size()) + " differ, first: "
+                                                + differing.joinIntoString (", ").substring (0, 300));
     }
 
     // Save the whole bank from an instance with a renamed program, load it into

@@ -32,9 +32,14 @@ struct NrpnReader
 {
     std::vector<std::pair<int, int>> read (RecordingOutput& out)
     {
+        return read (out.takeMessages());
+    }
+
+    std::vector<std::pair<int, int>> read (const std::vector<juce::MidiMessage>& messages)
+    {
         std::vector<std::pair<int, int>> result;
 
-        for (const auto& m : out.takeMessages())
+        for (const auto& m : messages)
         {
             if (! m.isController())
                 continue;
