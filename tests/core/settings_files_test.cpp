@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/MidiCntrState.h"
+#include "core/NuvrelAudioProcessor.h"
 #include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
 #include "support/MessagePump.h"
+#include "support/ProgramRecords.h"
 #include "support/TempSettingsFolder.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -45,26 +48,29 @@ namespace
 }
 
 //==============================================================================
-TEST (SettingsFile, FirstStartWritesTheDefaultsAndTheEndWritesEverything)
+// The start writes what it set up at once (another instance that closes later
+// must find it there), and the end writes it again.
+TEST (SettingsFile, FirstStartWritesTheDefaultsWithWhatStartUpSets)
 {
     TempSettingsFolder temp (TempSettingsFolder::notMade);
     setSettingsFolderOverride (temp.folder.getChildFile ("not yet there"));
 
+    auto startUpItems = defaultItems();
+    for (int i = 0; i < 32; ++i)
+        startUpItems.add ("0");
+    startUpItems.set (10, "333");
+    startUpItems.set (17, "402");
+    startUpItems.set (42, "1");
+
     auto engine = makeEngine();
     ASSERT_TRUE (getSettingsFilePath().existsAsFile());
-    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (defaultItems()));
+    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (startUpItems));
     EXPECT_TRUE (fileText (getSettingsFilePath()).startsWith ("^|3.0.0|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^^|0|^"));
     // A first start counts as defaulted: the editor offers its connection help.
     EXPECT_TRUE (engine->settingsDefaulted);
 
     engine.reset();
-
-    const auto items = parseSettingsText (fileText (getSettingsFilePath()));
-    ASSERT_EQ (items.size(), 82);
-    EXPECT_EQ (items[10], "333");
-    EXPECT_EQ (items[17], "402");
-    EXPECT_EQ (items[42], "1");
-    EXPECT_EQ (items[81], "0");
+    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (startUpItems));
 }
 
 TEST (SettingsFile, ReadingCases)
@@ -354,4 +360,156 @@ TEST (SettingsFolder, AFailedWriteLeavesThePreviousFileIntact)
 
     for (const auto& f : files)
         EXPECT_EQ (fileText (f.file), f.previous) << f.file.getFileName();
+}
+
+//==============================================================================
+// Two instances of the plug-in on one settings folder, as in one host (or two
+// hosts of one user): each keeps its own copy of the settings, the synth's banks
+// and the ports, and the one that closes last must not undo the other's newer
+// changes with its stale copy.
+namespace
+{
+    std::unique_ptr<NuvrelAudioProcessor> openInstance()
+    {
+        return std::make_unique<NuvrelAudioProcessor> (std::make_unique<MemoryDeviceProvider>());
+    }
+
+    // What the three files of the folder hold now.
+    struct OnDisk
+    {
+        OnDisk()
+            : settings (parseSettingsText (readSettingsText (getSettingsFilePath()))),
+              ports (parsePortSettingsBytes (readWholeFile (getPortSettingsFilePath()))),
+              data (readWholeFile (getDataFilePath()))
+        {
+            EXPECT_EQ (data.getSize(), 98331u);
+        }
+
+        juce::String programName (int bank, int slot) const
+        {
+            Bank_Program mirror ("on disk");
+            if (! mirror.loadFromDataImage (bank, data))
+                return "(no bank)";
+            return mirror.getProgramName (slot).trimEnd();
+        }
+
+        juce::StringArray settings, ports;
+        juce::MemoryBlock data;
+    };
+
+    void receiveFromSynth (MidiCntrState& state, int bank, int slot, const juce::String& name)
+    {
+        std::vector<juce::uint8> dump (programDumpSize);
+        const auto record = makeRecord (bank * 128 + slot, name);
+        makeProgramDumpBytes (bank, slot, record.data(), record.size(), dump.data());
+        state.handleIncomingMidiMessage (nullptr, juce::MidiMessage (dump.data(), (int) dump.size()));
+    }
+
+    // A settings item changed as the MIDI page and the menus change one: in
+    // the list, then saved.
+    void changeSetting (MidiCntrState& state, int item, const juce::String& text)
+    {
+        state.settings.set (item, text);
+        state.loadOrSaveSettings (1);
+    }
+
+    // A port chosen on the MIDI page, kept when the page closes.
+    void choosePort (MidiCntrState& state, int field, const juce::String& name)
+    {
+        state.portNames.set (field, name);
+        state.loadOrSavePortSettings (1);
+    }
+}
+
+TEST (SharedSettingsFolder, TheInstanceThatClosesLastKeepsTheOthersChanges)
+{
+    using Instance = NuvrelAudioProcessor;
+    const struct
+    {
+        const char* name;
+        std::function<void (Instance& a, Instance& b)> act;
+        std::function<void (const OnDisk&)> check;
+    } cases[] =
+    {
+        {
+            "A receives banks, renames one, finds the synth and changes the channel; B idle",
+            [] (Instance& a, Instance&)
+            {
+                receiveFromSynth (a.midiState, 1, 7, "Received B8");
+                receiveFromSynth (a.midiState, 2, 127, "Received C128");
+                a.midiState.getSynthBank (0)->setProgramName (0, "Renamed A1");
+                a.midiState.noteSynthFound();
+                a.midiState.midiChannel = 9;
+                changeSetting (a.midiState, 42, "9");
+                choosePort (a.midiState, 0, "Mopho In");
+            },
+            [] (const OnDisk& disk)
+            {
+                EXPECT_EQ (disk.programName (1, 7), "Received B8");
+                EXPECT_EQ (disk.programName (2, 127), "Received C128");
+                EXPECT_EQ (disk.programName (0, 0), "Renamed A1");
+                EXPECT_EQ (disk.programName (1, 0), factoryName (1));
+                EXPECT_EQ (disk.settings[MidiCntrState::settingsSynthFoundItem], "1");
+                EXPECT_EQ (disk.settings[42], "9");
+                EXPECT_EQ (disk.ports[0], "Mopho In");
+            }
+        },
+        {
+            "both change different things",
+            [] (Instance& a, Instance& b)
+            {
+                a.midiState.getSynthBank (0)->setProgramName (5, "From A");
+                receiveFromSynth (b.midiState, 2, 100, "From B");
+                changeSetting (a.midiState, 6, "1300");
+                changeSetting (b.midiState, 44, "1");
+                choosePort (a.midiState, 0, "In Of A");
+                choosePort (b.midiState, 1, "Out Of B");
+            },
+            [] (const OnDisk& disk)
+            {
+                EXPECT_EQ (disk.programName (0, 5), "From A");
+                EXPECT_EQ (disk.programName (2, 100), "From B");
+                EXPECT_EQ (disk.settings[6], "1300");
+                EXPECT_EQ (disk.settings[44], "1");
+                EXPECT_EQ (disk.ports[0], "In Of A");
+                EXPECT_EQ (disk.ports[1], "Out Of B");
+            }
+        },
+        {
+            "both change the same item, B later: B's is the newer",
+            [] (Instance& a, Instance& b)
+            {
+                changeSetting (a.midiState, 42, "9");
+                changeSetting (b.midiState, 42, "12");
+                choosePort (a.midiState, 1, "Out Of A");
+                choosePort (b.midiState, 1, "Out Of B");
+            },
+            [] (const OnDisk& disk)
+            {
+                EXPECT_EQ (disk.settings[42], "12");
+                EXPECT_EQ (disk.ports[1], "Out Of B");
+            }
+        },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool aClosesFirst : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (aClosesFirst ? ", A closes first" : ", B closes first"));
+            TempSettingsFolder temp;
+
+            // B opens first and stays idle; A opens on the same files.
+            auto b = openInstance();
+            auto a = openInstance();
+            c.act (*a, *b);
+
+            if (aClosesFirst)
+                a.reset();
+            b.reset();
+            a.reset();
+
+            c.check (OnDisk());
+        }
+    }
 }
