@@ -382,7 +382,6 @@ namespace
               ports (parsePortSettingsBytes (readWholeFile (getPortSettingsFilePath()))),
               data (readWholeFile (getDataFilePath()))
         {
-            EXPECT_EQ (data.getSize(), 98331u);
         }
 
         juce::String programName (int bank, int slot) const
@@ -509,7 +508,73 @@ TEST (SharedSettingsFolder, TheInstanceThatClosesLastKeepsTheOthersChanges)
             b.reset();
             a.reset();
 
-            c.check (OnDisk());
+            const OnDisk disk;
+            EXPECT_EQ (disk.data.getSize(), 98331u);
+            c.check (disk);
         }
     }
+}
+
+// Changes go to the files soon after they are made, not only at the end: of
+// two changes of one program, the later one stays whoever closes last.
+TEST (SharedSettingsFolder, ChangesReachTheFilesWhileTheInstancesRun)
+{
+    for (const bool aClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (aClosesFirst ? "A closes first" : "B closes first");
+        TempSettingsFolder temp;
+        auto a = openInstance();
+        auto b = openInstance();
+
+        // As the bank page renames a program and the editor keeps its size:
+        // straight into the mirror and the list, with no save of their own.
+        a->midiState.getSynthBank (1)->setProgramName (3, "Older From A");
+        a->midiState.settings.set (6, "1300");
+        ASSERT_TRUE (pumpUntil ([] { return OnDisk().programName (1, 3) == "Older From A"; }));
+        ASSERT_TRUE (pumpUntil ([] { return OnDisk().settings[6] == "1300"; }));
+
+        receiveFromSynth (b->midiState, 1, 3, "Newer From B");
+        ASSERT_TRUE (pumpUntil ([] { return OnDisk().programName (1, 3) == "Newer From B"; }));
+
+        if (aClosesFirst)
+            a.reset();
+        b.reset();
+        a.reset();
+
+        const OnDisk disk;
+        EXPECT_EQ (disk.data.getSize(), 98331u);
+        EXPECT_EQ (disk.programName (1, 3), "Newer From B");
+        EXPECT_EQ (disk.settings[6], "1300");
+    }
+}
+
+TEST (SharedSettingsFolder, MergeTakesFromThisInstanceOnlyWhatItChanged)
+{
+    using Items = juce::StringArray;
+    const struct { const char* name; Items onDisk, lastSeen, mine, expected; } itemCases[] =
+    {
+        { "unchanged items keep the file's",    { "a", "X", "c" }, { "a", "b", "c" }, { "a", "b", "c" },      { "a", "X", "c" } },
+        { "a changed item is mine",             { "a", "X", "c" }, { "a", "b", "c" }, { "a", "B", "C" },      { "a", "B", "C" } },
+        { "no usable file: all mine",           {},                { "a", "b" },      { "a", "b" },           { "a", "b" } },
+        { "items I never saw count as mine",    { "a", "X", "Y" }, { "a" },           { "a", "b", "c" },      { "a", "b", "c" } },
+        { "items the file lacks are mine",      { "X" },           { "a", "b" },      { "a", "b" },           { "X", "b" } },
+        { "the result has my list's size",      { "X", "Y", "Z" }, { "a", "b", "c" }, { "a", "b" },           { "X", "Y" } },
+    };
+
+    for (const auto& c : itemCases)
+        EXPECT_EQ (mergeChangedItems (c.onDisk, c.lastSeen, c.mine), c.expected) << c.name;
+
+    // Records of 2 bytes after a 1-byte head, then a 1-byte trail.
+    auto image = [] (const char* bytes) { return juce::MemoryBlock (bytes, std::strlen (bytes)); };
+    const struct { const char* name; const char* onDisk; const char* lastSeen; const char* mine; const char* expected; } recordCases[] =
+    {
+        { "unchanged records keep the file's",   "hXXyyt", "haabbt", "haabbt", "hXXyyt" },
+        { "a record changed in one byte is mine", "hXXyyt", "haabbt", "haBbbt", "haByyt" },
+        { "head and trail are mine",              "HaabbT", "haabbt", "haabbt", "haabbt" },
+        { "a file of another size: all mine",     "hXXyy",  "haabbt", "haabbt", "haabbt" },
+        { "nothing seen yet: all mine",           "hXXyyt", "",       "haabbt", "haabbt" },
+    };
+
+    for (const auto& c : recordCases)
+        EXPECT_EQ (mergeChangedRecords (image (c.onDisk), image (c.lastSeen), image (c.mine), 1, 2), image (c.expected)) << c.name;
 }
