@@ -7,7 +7,7 @@
 #include <memory>
 
 LibraryModel::LibraryModel (VekFile& listToUse, NuvrelAudioProcessor& processorToUse)
-    : list (listToUse), processor (processorToUse)
+    : list (listToUse), processor (processorToUse), automaticFileSeen (list.buildLibraryFileImage())
 {
 }
 
@@ -30,12 +30,23 @@ bool LibraryModel::loadAutomaticFile()
         return false;
 
     list.loadLibraryFileImage (image.getData(), image.getSize());
+    automaticFileSeen = list.buildLibraryFileImage();
     return true;
 }
 
 bool LibraryModel::saveAutomaticFile()
 {
-    return list.writeLibraryFile (getAutomaticFile());
+    auto image = list.buildLibraryFileImage();
+    if (! list.writeLibraryFile (getAutomaticFile()))
+        return false;
+
+    automaticFileSeen = std::move (image);
+    return true;
+}
+
+bool LibraryModel::saveAutomaticFileIfChanged()
+{
+    return list.buildLibraryFileImage() == automaticFileSeen || saveAutomaticFile();
 }
 
 bool LibraryModel::saveLibraryAs (const juce::File& file)

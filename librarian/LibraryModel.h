@@ -32,8 +32,15 @@ public:
     bool loadAutomaticFile();
 
     // Writes the library (an empty one as header and trailer) to the automatic
-    // file; false when the write failed. The page also calls it when it closes.
+    // file; false when the write failed.
     bool saveAutomaticFile();
+
+    // For the page's end: writes the library only when it differs from what
+    // this page last read from or wrote to the automatic file. Every change is
+    // written when it is made, so this catches only one whose write failed;
+    // a page left open in another instance, closed after this one changed the
+    // file, must not put its older library back.
+    bool saveAutomaticFileIfChanged();
 
     // An explicit save to a file the user chose. False when it could not be
     // written: the user must be told, and a question that waited for the save
@@ -90,6 +97,10 @@ public:
 private:
     VekFile& list;
     NuvrelAudioProcessor& processor;
+
+    // The automatic file's image as this page last read or wrote it (the
+    // empty library before either).
+    juce::MemoryBlock automaticFileSeen;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryModel)
 };
