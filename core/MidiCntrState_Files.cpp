@@ -1,6 +1,8 @@
 #include "MidiCntrState.h"
 #include "SettingsFiles.h"
 
+#include <cstring>
+
 // The settings list, the data file of the mirrored banks and the port file.
 //
 // Several plug-in instances may share these files (in one host, or in hosts
@@ -52,9 +54,12 @@ struct MidiCntrState::FileWatch final : public juce::Timer
 
     void timerCallback() override
     {
-        const juce::ScopedLock sl (guard->lock);
-        if (guard->owner != nullptr)
-            guard->owner->saveChangedFiles();
+        // A copy, so that the guard outlives this tick even when the engine
+        // finishes going meanwhile.
+        const auto keep = guard;
+        const juce::ScopedLock sl (keep->lock);
+        if (keep->owner != nullptr)
+            keep->owner->saveChangedFiles();
     }
 
     std::shared_ptr<SettingsSaveGuard> guard;
