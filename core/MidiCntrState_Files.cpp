@@ -194,7 +194,7 @@ bool MidiCntrState::loadOrSaveSettings (int mode)
 
 bool MidiCntrState::saveSettingsChanges()
 {
-    const ScopedSettingsFilesLock filesLock;
+    const juce::ScopedLock filesLock (settingsFilesLock());
     const auto path = getSettingsFilePath();
 
     auto onDisk = parseSettingsText (readSettingsText (path));
@@ -294,7 +294,7 @@ bool MidiCntrState::saveDataFile()
 
     // Program by program: a bank received here and a program renamed in
     // another instance both stay.
-    const ScopedSettingsFilesLock filesLock;
+    const juce::ScopedLock filesLock (settingsFilesLock());
     const auto path = getDataFilePath();
     const auto onDisk = readWholeFile (path);
     const auto merged = mergeChangedRecords (onDisk, dataLastSeen, image,

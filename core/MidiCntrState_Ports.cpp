@@ -263,7 +263,7 @@ bool MidiCntrState::writePortSettings()
 
     // Field by field into the file as it stands: a port chosen in another
     // instance stays unless this one chose that port afresh.
-    const ScopedSettingsFilesLock filesLock;
+    const juce::ScopedLock filesLock (settingsFilesLock());
     const auto path = getPortSettingsFilePath();
     const auto onDiskBytes = readWholeFile (path);
     const auto onDisk = onDiskBytes.getSize() > largestEmptyPortFile ? parsePortSettingsBytes (onDiskBytes)

@@ -324,28 +324,8 @@ juce::MemoryBlock mergeChangedRecords (const juce::MemoryBlock& onDisk,
 }
 
 //==============================================================================
-namespace
+juce::CriticalSection& settingsFilesLock()
 {
-    juce::CriticalSection& settingsFilesLock()
-    {
-        static juce::CriticalSection lock;
-        return lock;
-    }
-
-    // Long enough for another process to merge and replace a file, short
-    // enough that a stuck one only delays a save.
-    constexpr int acrossProcessesTimeoutMs = 2000;
-}
-
-ScopedSettingsFilesLock::ScopedSettingsFilesLock()
-    : inThisProcess (settingsFilesLock()),
-      acrossProcesses ("Ormvale-settings-files")
-{
-    acrossProcessesHeld = acrossProcesses.enter (acrossProcessesTimeoutMs);
-}
-
-ScopedSettingsFilesLock::~ScopedSettingsFilesLock()
-{
-    if (acrossProcessesHeld)
-        acrossProcesses.exit();
+    static juce::CriticalSection lock;
+    return lock;
 }

@@ -60,22 +60,10 @@ juce::MemoryBlock mergeChangedRecords (const juce::MemoryBlock& onDisk,
                                        const juce::MemoryBlock& mine,
                                        size_t first, size_t recordSize);
 
-// Held from reading a shared file to replacing it, so that two instances that
-// merge into it at the same moment take turns instead of each writing back a
-// merge that lacks the other's change: threads of this process wait on a lock
-// of their own, other processes (hosts that run each plug-in in a process of
-// its own) on a lock of the system. Should the system's lock not be had, the
-// write goes ahead all the same: a lost race is better than a lost change.
-class ScopedSettingsFilesLock
-{
-public:
-    ScopedSettingsFilesLock();
-    ~ScopedSettingsFilesLock();
-
-private:
-    const juce::ScopedLock inThisProcess;
-    juce::InterProcessLock acrossProcesses;
-    bool acrossProcessesHeld = false;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedSettingsFilesLock)
-};
+// Held from reading a shared file to replacing it, so that two instances of
+// this process that merge into it at the same moment take turns instead of
+// each writing back a merge that lacks the other's change. Instances in other
+// processes are not held back: each re-reads the file just before its atomic
+// replace, which leaves only the moment between the two to a race, and a
+// lost race leaves a whole file.
+juce::CriticalSection& settingsFilesLock();
