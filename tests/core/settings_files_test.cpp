@@ -265,8 +265,9 @@ TEST (DataFile, EveryInstanceWritesAWholeFileWhenItCloses)
     EXPECT_EQ (bankName (*makeEngine(), 0), "Second Instance");
 }
 
-// Two instances writing at the same moment (closing together) leave the whole
-// file of one of them, never a mixture or a piece.
+// Two instances writing at the same moment (closing together) take turns: with
+// every program changed in both, the file is one of theirs whole, never a
+// piece or a program cut between them.
 TEST (DataFile, InstancesWritingTogetherNeverMixTheirFiles)
 {
     TempSettingsFolder temp (TempSettingsFolder::notMade);
