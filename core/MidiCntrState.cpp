@@ -97,6 +97,7 @@ void MidiCntrState::initialise()
     synthBanks = banks;
 
     openPorts();
+    watchFiles();
 }
 
 void MidiCntrState::buildParameterTables()

@@ -140,15 +140,25 @@ public:
 
     //==============================================================================
     // Settings and data files.
+    // Other instances may share the files. Every write merges what this
+    // instance changed since it last read or wrote a file (a settings item, a
+    // program of a mirrored bank, a port name) into the file as it stands then,
+    // and leaves the rest as the file holds it.
+    //
     // Mode 0 reads the settings file (writing the defaults first when it is
-    // missing), mode 1 writes the whole list. False when a write failed; the
+    // missing), mode 1 writes the changed items. False when a write failed; the
     // list in memory is kept either way. Message thread (or construction and
     // destruction) only: other threads use requestSettingsSave.
     bool loadOrSaveSettings (int mode);
     void setDefaultSettings();
     juce::MemoryBlock readDataFile() const;
     juce::MemoryBlock makeDataImage() const;
-    bool saveDataFile() const;
+    bool saveDataFile();
+
+    // Writes the files whose content this instance changed since it last read
+    // or wrote them. A timer calls it every second on the message thread, and
+    // the end of the engine writes the same way; false when a write failed.
+    bool saveChangedFiles();
 
     // A settings write from any thread: the item changes, then the write, run
     // on the message thread (at once when called there). Nothing happens when
@@ -280,9 +290,19 @@ private:
 
     // Settings and data files: start and end of this engine's part in them.
     void attachToFiles();
+    void watchFiles();
     void detachFromFiles();
+    bool saveSettingsChanges();
+    bool banksDifferFrom (const juce::MemoryBlock& image) const;
     struct SettingsSaveGuard;
     std::shared_ptr<SettingsSaveGuard> settingsSaveGuard;
+    struct FileWatch;
+    std::unique_ptr<juce::Timer> fileWatch;
+
+    // Each file's content as this instance last read or wrote it: what differs
+    // from it now is what this instance changed.
+    juce::StringArray settingsLastSeen, portNamesLastSeen;
+    juce::MemoryBlock dataLastSeen;
 
     // Ports.
     void ensurePortNames();

@@ -1,7 +1,16 @@
 #include "MidiCntrState.h"
 #include "SettingsFiles.h"
 
-// The settings list and the data file of the mirrored banks.
+#include <cstring>
+
+// The settings list, the data file of the mirrored banks and the port file.
+//
+// Several plug-in instances may share these files (in one host, or in hosts
+// of one user), each with its own copy of what they hold. Each instance writes
+// what it changed soon after the change, and every write, the one at its end
+// included, merges only what it changed since it last read or wrote the file
+// into the file as it stands then (see mergeChangedItems): an idle instance
+// that closes last leaves the others' newer data alone.
 
 namespace
 {
@@ -11,15 +20,14 @@ namespace
     constexpr int dataFileHeadSize = 14;
     constexpr int dataFileTrailSize = 13;
 
-    // Several plug-in instances may share one host process, each with banks of
-    // its own. Every one writes them when it closes (a host that crashes later
-    // keeps what the closed ones received); their writes take turns, so two
-    // closing together leave the whole file of one of them.
-    juce::CriticalSection& dataFileLock()
-    {
-        static juce::CriticalSection lock;
-        return lock;
-    }
+    // A settings file of fewer items is not a settings list: it reads as the
+    // defaults.
+    constexpr int fewestSettingsItems = 3;
+
+    // How soon a change reaches the files. Short enough that another instance
+    // that closes meanwhile rarely finds it missing, long enough that the 384
+    // programs of a bank transfer are written a few times, not 384 times.
+    constexpr int fileWatchPeriodMs = 1000;
 
     bool isMessageThreadOrNone()
     {
@@ -36,11 +44,55 @@ struct MidiCntrState::SettingsSaveGuard
     MidiCntrState* owner = nullptr;
 };
 
+// Writes each change soon after it happens, whoever made it: the pages write
+// the mirrors' bytes and the settings items directly, and the MIDI input
+// thread fills the mirrors. Runs on the message thread; the guard keeps a tick
+// away from an engine that is being destroyed on another thread.
+struct MidiCntrState::FileWatch final : public juce::Timer
+{
+    explicit FileWatch (std::shared_ptr<SettingsSaveGuard> g) : guard (std::move (g)) {}
+
+    void timerCallback() override
+    {
+        // A copy, so that the guard outlives this tick even when the engine
+        // finishes going meanwhile.
+        const auto keep = guard;
+        const juce::ScopedLock sl (keep->lock);
+        if (keep->owner != nullptr)
+            keep->owner->saveChangedFiles();
+    }
+
+    std::shared_ptr<SettingsSaveGuard> guard;
+};
+
 //==============================================================================
 void MidiCntrState::attachToFiles()
 {
     settingsSaveGuard = std::make_shared<SettingsSaveGuard>();
     settingsSaveGuard->owner = this;
+}
+
+void MidiCntrState::watchFiles()
+{
+    // The banks as start-up read them (or the factory banks that stand in for
+    // an unusable file): only what changes from here on is this instance's.
+    {
+        const juce::ScopedLock sl (lock);
+        dataLastSeen = makeDataImage();
+    }
+
+    // What start-up itself changed (a channel out of range, the delay items,
+    // the items appended to an older list) goes to the files now: kept back
+    // until the end, it would count as this instance's latest change and undo
+    // what another instance set meanwhile.
+    saveChangedFiles();
+
+    // Without a message loop no tick would ever come.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    fileWatch = std::make_unique<FileWatch> (settingsSaveGuard);
+    fileWatch->startTimer (fileWatchPeriodMs);
 }
 
 void MidiCntrState::detachFromFiles()
@@ -50,12 +102,34 @@ void MidiCntrState::detachFromFiles()
         settingsSaveGuard->owner = nullptr;
     }
 
+    if (fileWatch != nullptr)
+        fileWatch->stopTimer();
+
     // An answer whose save had not reached the message thread yet still counts.
     if (synthFound)
         settings.set (settingsSynthFoundItem, "1");
 
     loadOrSaveSettings (1);
     saveDataFile();
+    writePortSettings();
+}
+
+bool MidiCntrState::saveChangedFiles()
+{
+    bool written = true;
+
+    if (settings != settingsLastSeen)
+        written = loadOrSaveSettings (1) && written;
+
+    if (banksDifferFrom (dataLastSeen))
+        written = saveDataFile() && written;
+
+    // The names follow each choice of a port; the SysEx-size choice joins them
+    // when the MIDI page closes and at the end.
+    if (portNames != portNamesLastSeen)
+        written = writePortSettings() && written;
+
+    return written;
 }
 
 //==============================================================================
@@ -74,12 +148,13 @@ bool MidiCntrState::loadOrSaveSettings (int mode)
     // Only a start without a file begins from the defaults; a write keeps
     // whatever the list holds, even when the file has gone meanwhile.
     if (mode == 1)
-        return writeSettingsText (path, joinSettingsText (settings));
+        return saveSettingsChanges();
 
     if (mode != 0)
         return true;
 
     bool written = true;
+    settingsLastSeen.clear();
 
     if (! path.existsAsFile())
     {
@@ -95,11 +170,15 @@ bool MidiCntrState::loadOrSaveSettings (int mode)
     const auto text = readSettingsText (path);
     const auto items = text.isNotEmpty() ? parseSettingsText (text) : juce::StringArray();
 
-    if (items.size() > 2)
+    if (items.size() >= fewestSettingsItems)
     {
         settings.clear();
         for (int i = 0; i < juce::jmin (settingsItemsPersisted, items.size()); ++i)
             settings.add (items[i]);
+
+        // All of the file, items beyond the persisted ones too: the list
+        // appended at start then reads as unchanged.
+        settingsLastSeen = items;
     }
     else
     {
@@ -111,6 +190,23 @@ bool MidiCntrState::loadOrSaveSettings (int mode)
         settings.add ("0");
 
     return written;
+}
+
+bool MidiCntrState::saveSettingsChanges()
+{
+    const juce::ScopedLock filesLock (settingsFilesLock());
+    const auto path = getSettingsFilePath();
+
+    auto onDisk = parseSettingsText (readSettingsText (path));
+    if (onDisk.size() < fewestSettingsItems)
+        onDisk.clear();
+
+    const auto merged = mergeChangedItems (onDisk, settingsLastSeen, settings);
+    if (merged != onDisk && ! writeSettingsText (path, joinSettingsText (merged)))
+        return false;
+
+    settingsLastSeen = settings;
+    return true;
 }
 
 void MidiCntrState::requestSettingsSave (SettingsChanges changes)
@@ -169,9 +265,44 @@ juce::MemoryBlock MidiCntrState::makeDataImage() const
     return image;
 }
 
-bool MidiCntrState::saveDataFile() const
+bool MidiCntrState::banksDifferFrom (const juce::MemoryBlock& image) const
 {
-    const auto image = makeDataImage();
-    const juce::ScopedLock sl (dataFileLock());
-    return writeFileAtomically (getDataFilePath(), image.getData(), image.getSize());
+    if ((int) image.getSize() != dataFileHeadSize + 3 * bankBytes + dataFileTrailSize)
+        return true;
+
+    // Under the lock: the MIDI input thread writes the mirrors.
+    const juce::ScopedLock sl (lock);
+    const auto* bytes = static_cast<const juce::uint8*> (image.getData()) + dataFileHeadSize;
+
+    for (auto* bank : { bankA.get(), bankB.get(), bankC.get() })
+    {
+        if (bank != nullptr && std::memcmp (bank->getRawBank(), bytes, (size_t) bankBytes) != 0)
+            return true;
+        bytes += bankBytes;
+    }
+
+    return false;
+}
+
+bool MidiCntrState::saveDataFile()
+{
+    juce::MemoryBlock image;
+    {
+        const juce::ScopedLock sl (lock);
+        image = makeDataImage();
+    }
+
+    // Program by program: a bank received here and a program renamed in
+    // another instance both stay.
+    const juce::ScopedLock filesLock (settingsFilesLock());
+    const auto path = getDataFilePath();
+    const auto onDisk = readWholeFile (path);
+    const auto merged = mergeChangedRecords (onDisk, dataLastSeen, image,
+                                             (size_t) dataFileHeadSize, (size_t) programRecordSize);
+
+    if (merged != onDisk && ! writeFileAtomically (path, merged.getData(), merged.getSize()))
+        return false;
+
+    dataLastSeen = image;
+    return true;
 }

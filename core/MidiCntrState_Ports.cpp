@@ -9,6 +9,7 @@ namespace
     constexpr int settingsClockItem = 44;
     constexpr int settingsPortToHostItem = 47;
     constexpr int shortestMatchingName = 3;
+    constexpr size_t largestEmptyPortFile = 2;   // holds no name
     constexpr const char* noPortName = "NONE";
 
     // Room for the NRPNs of a knob sweep held over the wrap of the output's
@@ -281,13 +282,14 @@ void MidiCntrState::readPortSettings()
     const auto bytes = readWholeFile (getPortSettingsFilePath());
 
     // Too short to hold even one name: the file is replaced by the names in use.
-    if (bytes.getSize() <= 2)
+    if (bytes.getSize() <= largestEmptyPortFile)
     {
         writePortSettings();
         return;
     }
 
     portNames = parsePortSettingsBytes (bytes);
+    portNamesLastSeen = portNames;
 
     // Only the two choices the MIDI page offers are taken.
     if (ports != nullptr && portNames[3] == "1")
@@ -301,6 +303,18 @@ bool MidiCntrState::writePortSettings()
     if (ports != nullptr)
         portNames.set (3, juce::String (ports->sysexSizeChoice));
 
-    const auto bytes = makePortSettingsBytes (portNames);
-    return writeFileAtomically (getPortSettingsFilePath(), bytes.getData(), bytes.getSize());
+    // Field by field into the file as it stands: a port chosen in another
+    // instance stays unless this one chose that port afresh.
+    const juce::ScopedLock filesLock (settingsFilesLock());
+    const auto path = getPortSettingsFilePath();
+    const auto onDiskBytes = readWholeFile (path);
+    const auto onDisk = onDiskBytes.getSize() > largestEmptyPortFile ? parsePortSettingsBytes (onDiskBytes)
+                                                                       : juce::StringArray();
+
+    const auto bytes = makePortSettingsBytes (mergeChangedItems (onDisk, portNamesLastSeen, portNames));
+    if (bytes != onDiskBytes && ! writeFileAtomically (path, bytes.getData(), bytes.getSize()))
+        return false;
+
+    portNamesLastSeen = portNames;
+    return true;
 }

@@ -285,3 +285,47 @@ bool writeSettingsText (const juce::File& file, const juce::String& text)
     auto utf8 = text.replace ("\r\n", "\n").replace ("\n", "\r\n").toStdString();
     return writeFileAtomically (file, utf8.data(), utf8.size());
 }
+
+//==============================================================================
+juce::StringArray mergeChangedItems (const juce::StringArray& onDisk,
+                                     const juce::StringArray& lastSeen,
+                                     const juce::StringArray& mine)
+{
+    auto merged = mine;
+
+    for (int i = 0; i < mine.size(); ++i)
+        if (i < lastSeen.size() && i < onDisk.size() && mine[i] == lastSeen[i])
+            merged.set (i, onDisk[i]);
+
+    return merged;
+}
+
+juce::MemoryBlock mergeChangedRecords (const juce::MemoryBlock& onDisk,
+                                       const juce::MemoryBlock& lastSeen,
+                                       const juce::MemoryBlock& mine,
+                                       size_t first, size_t recordSize)
+{
+    auto merged = mine;
+    if (onDisk.getSize() != mine.getSize() || recordSize == 0)
+        return merged;
+
+    const auto* mineBytes = static_cast<const juce::uint8*> (mine.getData());
+    const auto* seenBytes = static_cast<const juce::uint8*> (lastSeen.getData());
+
+    for (size_t at = first; at + recordSize <= mine.getSize(); at += recordSize)
+    {
+        const bool unchanged = at + recordSize <= lastSeen.getSize()
+                            && std::memcmp (mineBytes + at, seenBytes + at, recordSize) == 0;
+        if (unchanged)
+            merged.copyFrom (static_cast<const juce::uint8*> (onDisk.getData()) + at, (int) at, recordSize);
+    }
+
+    return merged;
+}
+
+//==============================================================================
+juce::CriticalSection& settingsFilesLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}

@@ -38,3 +38,32 @@ juce::MemoryBlock readWholeFile (const juce::File& file);
 // the data could not be written (the old file is then left as it was).
 bool writeFileAtomically (const juce::File& file, const void* data, size_t size);
 bool writeSettingsText (const juce::File& file, const juce::String& text);
+
+// Several plug-in instances, in one host or in several, share these files, and
+// each keeps its own copy of what they hold. An instance writes back only what
+// it changed since it last read or wrote the file; everything else keeps what
+// the file holds now, so an idle instance never undoes another's newer data.
+//   onDisk:   the file's content as it stands now (empty: missing or unusable)
+//   lastSeen: this instance's content when it last read or wrote the file
+//   mine:     this instance's content now
+// The result has mine's size; an item counts as changed when lastSeen lacks it.
+juce::StringArray mergeChangedItems (const juce::StringArray& onDisk,
+                                     const juce::StringArray& lastSeen,
+                                     const juce::StringArray& mine);
+
+// The same for the fixed-size records of a byte image (the programs of the
+// data file): the records of recordSize bytes from offset `first` on; every
+// byte outside them (head and trail) is mine. A disk image of another size
+// than mine is of no use and is replaced whole.
+juce::MemoryBlock mergeChangedRecords (const juce::MemoryBlock& onDisk,
+                                       const juce::MemoryBlock& lastSeen,
+                                       const juce::MemoryBlock& mine,
+                                       size_t first, size_t recordSize);
+
+// Held from reading a shared file to replacing it, so that two instances of
+// this process that merge into it at the same moment take turns instead of
+// each writing back a merge that lacks the other's change. Instances in other
+// processes are not held back: each re-reads the file just before its atomic
+// replace, which leaves only the moment between the two to a race, and a
+// lost race leaves a whole file.
+juce::CriticalSection& settingsFilesLock();

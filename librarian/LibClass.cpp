@@ -95,8 +95,9 @@ LibClass::LibClass (NuvrelAudioProcessor* p)
 
 LibClass::~LibClass()
 {
-    // The file then holds exactly the library the user leaves.
-    model->saveAutomaticFile();
+    // A change not yet in the file goes there now; an unchanged library is not
+    // written, as another instance may have changed the file meanwhile.
+    model->saveAutomaticFileIfChanged();
 }
 
 //==============================================================================

@@ -7,7 +7,7 @@
 #include <memory>
 
 LibraryModel::LibraryModel (VekFile& listToUse, NuvrelAudioProcessor& processorToUse)
-    : list (listToUse), processor (processorToUse)
+    : list (listToUse), processor (processorToUse), automaticFileSeen (list.buildLibraryFileImage())
 {
 }
 
@@ -38,6 +38,7 @@ FileLoadResult LibraryModel::loadAutomaticFile()
         return result;
 
     list.loadLibraryFileImage (image.getData(), image.getSize());
+    automaticFileSeen = list.buildLibraryFileImage();
     return { true, {} };
 }
 
@@ -47,7 +48,17 @@ bool LibraryModel::saveAutomaticFile()
         return false;
 
     automaticFileNotLoaded = false;
-    return list.writeLibraryFile (getAutomaticFile());
+    auto image = list.buildLibraryFileImage();
+    if (! list.writeLibraryFile (getAutomaticFile()))
+        return false;
+
+    automaticFileSeen = std::move (image);
+    return true;
+}
+
+bool LibraryModel::saveAutomaticFileIfChanged()
+{
+    return list.buildLibraryFileImage() == automaticFileSeen || saveAutomaticFile();
 }
 
 bool LibraryModel::saveLibraryAs (const juce::File& file)

@@ -37,10 +37,17 @@ public:
     FileLoadResult loadAutomaticFile();
 
     // Writes the library (an empty one as header and trailer) to the automatic
-    // file; false when the write failed. The page also calls it when it closes.
-    // An automatic file that exists but was not loaded is never written over:
-    // it holds the user's library, which this one does not.
+    // file; false when the write failed. An automatic file that exists but was
+    // not loaded is never written over: it holds the user's library, which
+    // this one does not.
     bool saveAutomaticFile();
+
+    // For the page's end: writes the library only when it differs from what
+    // this page last read from or wrote to the automatic file. Every change is
+    // written when it is made, so this catches only one whose write failed;
+    // a page left open in another instance, closed after this one changed the
+    // file, must not put its older library back.
+    bool saveAutomaticFileIfChanged();
 
     // An explicit save to a file the user chose. False when it could not be
     // written: the user must be told, and a question that waited for the save
@@ -103,6 +110,10 @@ private:
     VekFile& list;
     NuvrelAudioProcessor& processor;
     bool automaticFileNotLoaded = false;
+
+    // The automatic file's image as this page last read or wrote it (the
+    // empty library before either).
+    juce::MemoryBlock automaticFileSeen;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryModel)
 };

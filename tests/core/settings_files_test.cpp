@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/MidiCntrState.h"
+#include "core/NuvrelAudioProcessor.h"
 #include "core/SettingsFiles.h"
 #include "support/MemoryMidiPorts.h"
 #include "support/MessagePump.h"
+#include "support/ProgramRecords.h"
 #include "support/TempSettingsFolder.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -45,26 +48,29 @@ namespace
 }
 
 //==============================================================================
-TEST (SettingsFile, FirstStartWritesTheDefaultsAndTheEndWritesEverything)
+// The start writes what it set up at once (another instance that closes later
+// must find it there), and the end writes it again.
+TEST (SettingsFile, FirstStartWritesTheDefaultsWithWhatStartUpSets)
 {
     TempSettingsFolder temp (TempSettingsFolder::notMade);
     setSettingsFolderOverride (temp.folder.getChildFile ("not yet there"));
 
+    auto startUpItems = defaultItems();
+    for (int i = 0; i < 32; ++i)
+        startUpItems.add ("0");
+    startUpItems.set (10, "333");
+    startUpItems.set (17, "402");
+    startUpItems.set (42, "1");
+
     auto engine = makeEngine();
     ASSERT_TRUE (getSettingsFilePath().existsAsFile());
-    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (defaultItems()));
+    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (startUpItems));
     EXPECT_TRUE (fileText (getSettingsFilePath()).startsWith ("^|3.0.0|^^|-1|^^|-1|^^|-1|^^|100|^^|0|^^||^^||^^|1|^^|0|^"));
     // A first start counts as defaulted: the editor offers its connection help.
     EXPECT_TRUE (engine->settingsDefaulted);
 
     engine.reset();
-
-    const auto items = parseSettingsText (fileText (getSettingsFilePath()));
-    ASSERT_EQ (items.size(), 82);
-    EXPECT_EQ (items[10], "333");
-    EXPECT_EQ (items[17], "402");
-    EXPECT_EQ (items[42], "1");
-    EXPECT_EQ (items[81], "0");
+    EXPECT_EQ (fileText (getSettingsFilePath()), joinSettingsText (startUpItems));
 }
 
 TEST (SettingsFile, ReadingCases)
@@ -259,8 +265,9 @@ TEST (DataFile, EveryInstanceWritesAWholeFileWhenItCloses)
     EXPECT_EQ (bankName (*makeEngine(), 0), "Second Instance");
 }
 
-// Two instances writing at the same moment (closing together) leave the whole
-// file of one of them, never a mixture or a piece.
+// Two instances writing at the same moment (closing together) take turns: with
+// every program changed in both, the file is one of theirs whole, never a
+// piece or a program cut between them.
 TEST (DataFile, InstancesWritingTogetherNeverMixTheirFiles)
 {
     TempSettingsFolder temp (TempSettingsFolder::notMade);
@@ -354,4 +361,221 @@ TEST (SettingsFolder, AFailedWriteLeavesThePreviousFileIntact)
 
     for (const auto& f : files)
         EXPECT_EQ (fileText (f.file), f.previous) << f.file.getFileName();
+}
+
+//==============================================================================
+// Two instances of the plug-in on one settings folder, as in one host (or two
+// hosts of one user): each keeps its own copy of the settings, the synth's banks
+// and the ports, and the one that closes last must not undo the other's newer
+// changes with its stale copy.
+namespace
+{
+    std::unique_ptr<NuvrelAudioProcessor> openInstance()
+    {
+        return std::make_unique<NuvrelAudioProcessor> (std::make_unique<MemoryDeviceProvider>());
+    }
+
+    // What the three files of the folder hold now.
+    struct OnDisk
+    {
+        OnDisk()
+            : settings (parseSettingsText (readSettingsText (getSettingsFilePath()))),
+              ports (parsePortSettingsBytes (readWholeFile (getPortSettingsFilePath()))),
+              data (readWholeFile (getDataFilePath()))
+        {
+        }
+
+        juce::String programName (int bank, int slot) const
+        {
+            Bank_Program mirror ("on disk");
+            if (! mirror.loadFromDataImage (bank, data))
+                return "(no bank)";
+            return mirror.getProgramName (slot).trimEnd();
+        }
+
+        juce::StringArray settings, ports;
+        juce::MemoryBlock data;
+    };
+
+    void receiveFromSynth (MidiCntrState& state, int bank, int slot, const juce::String& name)
+    {
+        std::vector<juce::uint8> dump (programDumpSize);
+        const auto record = makeRecord (bank * 128 + slot, name);
+        makeProgramDumpBytes (bank, slot, record.data(), record.size(), dump.data());
+        state.handleIncomingMidiMessage (nullptr, juce::MidiMessage (dump.data(), (int) dump.size()));
+    }
+
+    // A settings item changed as the MIDI page and the menus change one: in
+    // the list, then saved.
+    void changeSetting (MidiCntrState& state, int item, const juce::String& text)
+    {
+        state.settings.set (item, text);
+        state.loadOrSaveSettings (1);
+    }
+
+    // A port chosen on the MIDI page, kept when the page closes.
+    void choosePort (MidiCntrState& state, int field, const juce::String& name)
+    {
+        state.portNames.set (field, name);
+        state.loadOrSavePortSettings (1);
+    }
+}
+
+TEST (SharedSettingsFolder, TheInstanceThatClosesLastKeepsTheOthersChanges)
+{
+    using Instance = NuvrelAudioProcessor;
+    const struct
+    {
+        const char* name;
+        std::function<void (Instance& a, Instance& b)> act;
+        std::function<void (const OnDisk&)> check;
+    } cases[] =
+    {
+        {
+            "A receives banks, renames one, finds the synth and changes the channel; B idle",
+            [] (Instance& a, Instance&)
+            {
+                receiveFromSynth (a.midiState, 1, 7, "Received B8");
+                receiveFromSynth (a.midiState, 2, 127, "Received C128");
+                a.midiState.getSynthBank (0)->setProgramName (0, "Renamed A1");
+                a.midiState.noteSynthFound();
+                a.midiState.midiChannel = 9;
+                changeSetting (a.midiState, 42, "9");
+                choosePort (a.midiState, 0, "Mopho In");
+            },
+            [] (const OnDisk& disk)
+            {
+                EXPECT_EQ (disk.programName (1, 7), "Received B8");
+                EXPECT_EQ (disk.programName (2, 127), "Received C128");
+                EXPECT_EQ (disk.programName (0, 0), "Renamed A1");
+                EXPECT_EQ (disk.programName (1, 0), factoryName (1));
+                EXPECT_EQ (disk.settings[MidiCntrState::settingsSynthFoundItem], "1");
+                EXPECT_EQ (disk.settings[42], "9");
+                EXPECT_EQ (disk.ports[0], "Mopho In");
+            }
+        },
+        {
+            "both change different things",
+            [] (Instance& a, Instance& b)
+            {
+                a.midiState.getSynthBank (0)->setProgramName (5, "From A");
+                receiveFromSynth (b.midiState, 2, 100, "From B");
+                changeSetting (a.midiState, 6, "1300");
+                changeSetting (b.midiState, 44, "1");
+                choosePort (a.midiState, 0, "In Of A");
+                choosePort (b.midiState, 1, "Out Of B");
+            },
+            [] (const OnDisk& disk)
+            {
+                EXPECT_EQ (disk.programName (0, 5), "From A");
+                EXPECT_EQ (disk.programName (2, 100), "From B");
+                EXPECT_EQ (disk.settings[6], "1300");
+                EXPECT_EQ (disk.settings[44], "1");
+                EXPECT_EQ (disk.ports[0], "In Of A");
+                EXPECT_EQ (disk.ports[1], "Out Of B");
+            }
+        },
+        {
+            "both change the same item, B later: B's is the newer",
+            [] (Instance& a, Instance& b)
+            {
+                changeSetting (a.midiState, 42, "9");
+                changeSetting (b.midiState, 42, "12");
+                choosePort (a.midiState, 1, "Out Of A");
+                choosePort (b.midiState, 1, "Out Of B");
+            },
+            [] (const OnDisk& disk)
+            {
+                EXPECT_EQ (disk.settings[42], "12");
+                EXPECT_EQ (disk.ports[1], "Out Of B");
+            }
+        },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool aClosesFirst : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (aClosesFirst ? ", A closes first" : ", B closes first"));
+            TempSettingsFolder temp;
+
+            // B opens first and stays idle; A opens on the same files.
+            auto b = openInstance();
+            auto a = openInstance();
+            c.act (*a, *b);
+
+            if (aClosesFirst)
+                a.reset();
+            b.reset();
+            a.reset();
+
+            const OnDisk disk;
+            EXPECT_EQ (disk.data.getSize(), 98331u);
+            c.check (disk);
+        }
+    }
+}
+
+// Changes go to the files soon after they are made, not only at the end: of
+// two changes of one program, the later one stays whoever closes last.
+TEST (SharedSettingsFolder, ChangesReachTheFilesWhileTheInstancesRun)
+{
+    for (const bool aClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (aClosesFirst ? "A closes first" : "B closes first");
+        TempSettingsFolder temp;
+        auto a = openInstance();
+        auto b = openInstance();
+
+        // As the bank page renames a program and the editor keeps its size:
+        // straight into the mirror and the list, with no save of their own.
+        a->midiState.getSynthBank (1)->setProgramName (3, "Older From A");
+        a->midiState.settings.set (6, "1300");
+        ASSERT_TRUE (pumpUntil ([] { return OnDisk().programName (1, 3) == "Older From A"; }));
+        ASSERT_TRUE (pumpUntil ([] { return OnDisk().settings[6] == "1300"; }));
+
+        receiveFromSynth (b->midiState, 1, 3, "Newer From B");
+        ASSERT_TRUE (pumpUntil ([] { return OnDisk().programName (1, 3) == "Newer From B"; }));
+
+        if (aClosesFirst)
+            a.reset();
+        b.reset();
+        a.reset();
+
+        const OnDisk disk;
+        EXPECT_EQ (disk.data.getSize(), 98331u);
+        EXPECT_EQ (disk.programName (1, 3), "Newer From B");
+        EXPECT_EQ (disk.settings[6], "1300");
+    }
+}
+
+TEST (SharedSettingsFolder, MergeTakesFromThisInstanceOnlyWhatItChanged)
+{
+    using Items = juce::StringArray;
+    const struct { const char* name; Items onDisk, lastSeen, mine, expected; } itemCases[] =
+    {
+        { "unchanged items keep the file's",    { "a", "X", "c" }, { "a", "b", "c" }, { "a", "b", "c" },      { "a", "X", "c" } },
+        { "a changed item is mine",             { "a", "X", "c" }, { "a", "b", "c" }, { "a", "B", "C" },      { "a", "B", "C" } },
+        { "no usable file: all mine",           {},                { "a", "b" },      { "a", "b" },           { "a", "b" } },
+        { "items I never saw count as mine",    { "a", "X", "Y" }, { "a" },           { "a", "b", "c" },      { "a", "b", "c" } },
+        { "items the file lacks are mine",      { "X" },           { "a", "b" },      { "a", "b" },           { "X", "b" } },
+        { "the result has my list's size",      { "X", "Y", "Z" }, { "a", "b", "c" }, { "a", "b" },           { "X", "Y" } },
+    };
+
+    for (const auto& c : itemCases)
+        EXPECT_EQ (mergeChangedItems (c.onDisk, c.lastSeen, c.mine), c.expected) << c.name;
+
+    // Records of 2 bytes after a 1-byte head, then a 1-byte trail.
+    auto image = [] (const char* bytes) { return juce::MemoryBlock (bytes, std::strlen (bytes)); };
+    const struct { const char* name; const char* onDisk; const char* lastSeen; const char* mine; const char* expected; } recordCases[] =
+    {
+        { "unchanged records keep the file's",   "hXXyyt", "haabbt", "haabbt", "hXXyyt" },
+        { "a record changed in one byte is mine", "hXXyyt", "haabbt", "haBbbt", "haByyt" },
+        { "head and trail are mine",              "HaabbT", "haabbt", "haabbt", "haabbt" },
+        { "a file of another size: all mine",     "hXXyy",  "haabbt", "haabbt", "haabbt" },
+        { "nothing seen yet: all mine",           "hXXyyt", "",       "haabbt", "haabbt" },
+    };
+
+    for (const auto& c : recordCases)
+        EXPECT_EQ (mergeChangedRecords (image (c.onDisk), image (c.lastSeen), image (c.mine), 1, 2), image (c.expected)) << c.name;
 }

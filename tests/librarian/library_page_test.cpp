@@ -831,3 +831,40 @@ TEST (LibraryPage, AFullLibraryRefusesToGrowAndSaysSo)
     ASSERT_TRUE (p.page->loadLibraryFile());
     EXPECT_EQ (p.list().getNumRecords(), full);
 }
+
+//==============================================================================
+// Two instances' library pages on one settings folder: the page that closes
+// last must not put back the library it read before the other one changed it.
+TEST (LibraryPage, APageClosingUnchangedLeavesAnotherInstancesNewerLibrary)
+{
+    for (const bool changedClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (changedClosesFirst ? "the changed page closes first" : "the idle page closes first");
+        TempSettingsFolder temp;
+        const auto image = libraryImage (recordsFrom (40, 3));
+        LibraryModel::getAutomaticFile().replaceWithData (image.getData(), image.getSize());
+
+        NuvrelAudioProcessor idleInstance (std::make_unique<MemoryDeviceProvider>());
+        NuvrelAudioProcessor changingInstance (std::make_unique<MemoryDeviceProvider>());
+        auto idle = std::make_unique<LibClass> (&idleInstance);
+        auto changed = std::make_unique<LibClass> (&changingInstance);
+        ASSERT_TRUE (idle->loadLibraryFile());
+        ASSERT_TRUE (changed->loadLibraryFile());
+
+        // A change the page writes at once (ADD CURRENT), and one it has not
+        // written yet.
+        changed->buttons[LibClass::addCurrentButton]->click();
+        changed->dialog->textEditor->setText ("Written At Once", false);
+        changed->dialog->okButton->click();
+        ASSERT_EQ (changed->list->getNumRecords(), 4);
+        changed->list->addProgram ("Written At The End", makeRecord (99));
+        const auto expected = changed->list->buildLibraryFileImage();
+
+        if (changedClosesFirst)
+            changed.reset();
+        idle.reset();
+        changed.reset();
+
+        EXPECT_EQ (bytesOf (LibraryModel::getAutomaticFile()), expected);
+    }
+}
