@@ -4,8 +4,11 @@
 
 namespace
 {
+    // The measures of JUCE's own FileChooserDialogBox, so that the browser
+    // looks and sits as it does there.
     constexpr int boxWidth = 600, boxHeight = 500;
-    constexpr int titleHeight = 34, buttonRowHeight = 46, buttonHeight = 26, margin = 10;
+    constexpr int border = 1, headerHeight = 43, buttonHeight = 26, buttonRowHeight = buttonHeight + 20;
+    constexpr int buttonGap = 16;
     const juce::Colour shade (0x66000000);
 }
 
@@ -67,40 +70,36 @@ void FileDialogPanel::paint (juce::Graphics& g)
     g.setColour (findColour (juce::AlertWindow::backgroundColourId));
     g.fillRect (box);
     g.setColour (findColour (juce::AlertWindow::outlineColourId));
-    g.drawRect (box);
+    g.drawRect (box, border);
 
     g.setColour (findColour (juce::AlertWindow::textColourId));
     g.setFont (juce::Font (17.0f, juce::Font::bold));
-    g.drawText (title, box.withHeight (titleHeight).reduced (margin, 0), juce::Justification::centredLeft, true);
+    g.drawText (title, box.reduced (border).withHeight (headerHeight).reduced (6), juce::Justification::centredTop, true);
 }
 
 void FileDialogPanel::resized()
 {
-    auto area = getBoxArea().reduced (margin, 0);
-    area.removeFromTop (titleHeight);
-    auto row = area.removeFromBottom (buttonRowHeight).withSizeKeepingCentre (area.getWidth(), buttonHeight);
-    browser.setBounds (area);
+    auto area = getBoxArea().reduced (border);
+    area.removeFromTop (headerHeight);
+    browser.setBounds (area.removeFromTop (area.getHeight() - buttonRowHeight));
+    const auto buttonRow = area.reduced (16, 10);
 
-    // From the right: OK (or Replace), Cancel, then the question.
-    const auto placeFromRight = [&row] (std::initializer_list<juce::TextButton*> oneSlot)
+    // From the right, as in JUCE's dialog: OK, Cancel; in their place while
+    // it is asked, Replace, Cancel and the question.
+    const auto layRow = [buttonRow] (juce::TextButton& right, juce::TextButton& left)
     {
-        int width = 0;
-        for (auto* button : oneSlot)
+        auto row = buttonRow;
+        for (auto* button : { &right, &left })
         {
             button->changeWidthToFitText (buttonHeight);
-            width = juce::jmax (width, button->getWidth());
+            button->setBounds (row.removeFromRight (button->getWidth() + buttonGap));
+            row.removeFromRight (buttonGap);
         }
-
-        const auto slot = row.removeFromRight (width);
-        for (auto* button : oneSlot)
-            button->setBounds (slot.withLeft (slot.getRight() - button->getWidth()));
-
-        row.removeFromRight (12);
+        return row;
     };
 
-    placeFromRight ({ &okButton, &replaceButton });
-    placeFromRight ({ &cancelButton, &keepButton });
-    replaceQuestion.setBounds (row);
+    layRow (okButton, cancelButton);
+    replaceQuestion.setBounds (layRow (replaceButton, keepButton));
 }
 
 void FileDialogPanel::parentSizeChanged()
