@@ -58,16 +58,16 @@ endif()
 # process of its own, which must end with 0 after the host has closed the
 # editor and deleted the instance. Format-bound behaviour (closing the editor
 # with an overlay open, keyboard focus inside the host's window) runs in both
-# formats; stacking of the editor's own panels in one. JUCE's own file dialog
-# is modal by JUCE's making, so the VST2 library still cannot be closed with
-# one open: that script runs for the VST3 module only.
+# formats, JUCE's own file browser included (no zenity or kdialog here); stacking
+# of the editor's own panels in one.
 find_program(XDOTOOL xdotool)
 find_program(XPROP xprop)
 if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/window" "${CMAKE_BINARY_DIR}/tests/editor/window")
     set(session_scripts "${CMAKE_SOURCE_DIR}/tests/editor/window/scripts")
-    set(session_both_formats close_with_about transfer_offline close_with_message typing)
-    set(session_one_format dialog_over_bank_page dialog_after_sequencer close_with_file_dialog)
+    set(session_both_formats close_with_about transfer_offline close_with_message close_with_file_dialog
+        library_save typing)
+    set(session_one_format dialog_over_bank_page dialog_after_sequencer)
 
     foreach(script IN LISTS session_both_formats session_one_format)
         set(formats VST3 VST)

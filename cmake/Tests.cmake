@@ -21,6 +21,7 @@ target_link_libraries(tarsivo_tests PRIVATE Tarsivo GTest::gtest GTest::gmock)
 # and a skipped or vanished (renamed) test fails the entry.
 set(tarsivo_on_screen_tests
     LibraryWindowOnScreen.OpensSwitchesTabsAndCloses
+    LibraryWindowOnScreen.KeepsOneWindowAboveTheEditorAndBelowNewerWindows
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu

@@ -36,42 +36,6 @@ namespace
 
     constexpr int smallestFileRead = 10;
     constexpr int shortestKeptExtension = 3;
-
-    // Windows shows the system's file dialogs without an owner window (JUCE
-    // opens them from another thread), and such a window stays below every
-    // always-on-top window: the dialog of the library window would open behind
-    // it while JUCE refuses every click in the plug-in, which then looks
-    // frozen. So that window is not always-on-top while a dialog is open. The
-    // pauses are counted on the window, since a new dialog may open before
-    // the one it replaces has let go.
-    const juce::Identifier onTopPausesProperty ("fileDialogOnTopPauses");
-    const juce::Identifier wasOnTopProperty ("fileDialogWasOnTop");
-
-    void pauseAlwaysOnTop (juce::Component& window)
-    {
-        auto& properties = window.getProperties();
-        const int pauses = properties.getWithDefault (onTopPausesProperty, 0);
-
-        if (pauses == 0)
-        {
-            properties.set (wasOnTopProperty, window.isAlwaysOnTop());
-            window.setAlwaysOnTop (false);
-        }
-
-        properties.set (onTopPausesProperty, pauses + 1);
-    }
-
-    void resumeAlwaysOnTop (juce::Component& window)
-    {
-        auto& properties = window.getProperties();
-        const int pauses = properties.getWithDefault (onTopPausesProperty, 0);
-        if (pauses <= 0)
-            return;
-
-        properties.set (onTopPausesProperty, pauses - 1);
-        if (pauses == 1 && (bool) properties.getWithDefault (wasOnTopProperty, false))
-            window.setAlwaysOnTop (true);
-    }
 }
 
 //==============================================================================
@@ -79,24 +43,29 @@ FileMan::FileMan() = default;
 
 FileMan::~FileMan()
 {
-    // Destroying the chooser closes its dialog without calling back.
+    // Destroying the chooser closes its dialog without calling back; the
+    // panel leaves its owner.
     chooser.reset();
-
-    // This FileMan may belong to a page of the very window that is being
-    // deleted: the window is lifted again on the next message, if it is still there.
-    if (loweredWindow != nullptr)
-        juce::MessageManager::callAsync ([window = loweredWindow]
-        {
-            if (auto* w = window.getComponent())
-                resumeAlwaysOnTop (*w);
-        });
+    panel.reset();
 }
 
-void FileMan::endOnTopPause()
+void FileMan::releaseDialog()
 {
-    if (auto* window = loweredWindow.getComponent())
-        resumeAlwaysOnTop (*window);
-    loweredWindow = nullptr;
+    // A dialog still open (or one whose callback is running right now) is let
+    // go on the next message rather than deleted under its own feet.
+    if (panel != nullptr)
+    {
+        panel->setVisible (false);
+        if (auto* parent = panel->getParentComponent())
+            parent->removeChildComponent (panel.get());
+    }
+
+    if (chooser != nullptr || panel != nullptr)
+    {
+        std::shared_ptr<juce::FileChooser> previousChooser (std::move (chooser));
+        std::shared_ptr<FileDialogPanel> previousPanel (std::move (panel));
+        juce::MessageManager::callAsync ([previousChooser, previousPanel] {});
+    }
 }
 
 void FileMan::setMode (int kind)
@@ -132,52 +101,32 @@ void FileMan::chooseFile (int kind, juce::Component* owner,
 {
     setMode (kind);
 
-    // A dialog still open (or one whose callback is running right now) is let
-    // go on the next message rather than deleted under its own feet.
-    if (chooser != nullptr)
-    {
-        std::shared_ptr<juce::FileChooser> previous (std::move (chooser));
-        juce::MessageManager::callAsync ([previous] {});
-    }
+    releaseDialog();
 
     const bool save = isSaveKind (kind);
     const auto folder = getSettingsFolder();
     const auto start = save && defaultName.isNotEmpty() ? folder.getChildFile (defaultName) : folder;
-
-    // The owner is the dialog's parent: a system dialog is then modal to the
-    // plug-in's window, and JUCE's own dialog opens inside it.
-    chooser = std::make_unique<juce::FileChooser> (dialogTitle, start, wildcards.joinIntoString (";"),
-                                                   useNativeDialog, false, owner);
+    const auto filters = wildcards.joinIntoString (";");
 
     const int flags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                 | juce::FileBrowserComponent::warnAboutOverwriting)
                            : (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
-
-    // The new dialog's pause begins before the previous one's ends, so the
-    // window does not flick back on top in between.
-    auto* window = owner != nullptr ? owner->getTopLevelComponent() : nullptr;
-    if (window != nullptr)
-        pauseAlwaysOnTop (*window);
-    endOnTopPause();
-    loweredWindow = window;
 
     const int launch = ++launches;
     const bool hasOwner = owner != nullptr;
     juce::Component::SafePointer<juce::Component> safeOwner (owner);
     juce::WeakReference<FileMan> self (this);
 
-    chooser->launchAsync (flags, [self, launch, hasOwner, safeOwner, save, kindWildcards = wildcards,
-                                  onChosen = std::move (onChosen)] (const juce::FileChooser& fc)
+    auto deliver = [self, launch, hasOwner, safeOwner, save, kindWildcards = wildcards,
+                    onChosen = std::move (onChosen)] (juce::File file)
     {
         if (self == nullptr || self->launches != launch)
             return;
 
-        self->endOnTopPause();
+        self->releaseDialog();
 
         if (hasOwner && safeOwner == nullptr)
             return;
-
-        auto file = fc.getResult();
 
         if (file != juce::File())
         {
@@ -188,7 +137,27 @@ void FileMan::chooseFile (int kind, juce::Component* owner,
 
         if (onChosen != nullptr)
             onChosen (file);
-    });
+    };
+
+    // Without a system dialog, JUCE's own browser opens inside the owner as
+    // a panel of ours, never in JUCE's modal state (FileDialogPanel.h).
+    if (owner != nullptr && ! (useNativeDialog && juce::FileChooser::isPlatformDialogAvailable()))
+    {
+        panel = std::make_unique<FileDialogPanel> (dialogTitle, start, filters, flags);
+        panel->onClosed = std::move (deliver);
+        panel->setBounds (owner->getLocalBounds());
+        panel->setAlwaysOnTop (true);
+        owner->addAndMakeVisible (*panel);
+
+        if (panel->isShowing())
+            panel->grabKeyboardFocus();
+        return;
+    }
+
+    // The owner is the dialog's parent: a system dialog is then modal to the
+    // plug-in's window.
+    chooser = std::make_unique<juce::FileChooser> (dialogTitle, start, filters, useNativeDialog, false, owner);
+    chooser->launchAsync (flags, [deliver = std::move (deliver)] (const juce::FileChooser& fc) { deliver (fc.getResult()); });
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/DSI_Program.h"
+#include "core/FileDialogPanel.h"
 
 // The kinds of file the user picks. Below 100 an open dialog; 101..111 the
 // matching save dialogs; 200 and 201 create files for two hosts' program lists.
@@ -67,9 +68,9 @@ public:
     // file, for a save dialog after the extension rule, or File() when the
     // dialog was cancelled. It is never called once the owner component is
     // gone, nor once this FileMan is gone or has shown another dialog
-    // (destroying the FileMan closes its dialog). An always-on-top window
-    // holding the owner (the library window) is not always-on-top while the
-    // dialog is open.
+    // (destroying the FileMan closes its dialog). Where the system has no
+    // file dialog, JUCE's own browser opens inside the owner, not modal
+    // (FileDialogPanel).
     void chooseFile (int kind, juce::Component* owner,
                      std::function<void (const juce::File&)> onChosen,
                      const juce::String& defaultName = {});
@@ -118,15 +119,18 @@ public:
     juce::StringArray wildcards;
     std::unique_ptr<DSI_Program> program;
 
-    // JUCE's own dialog instead of the system's (tests drive it).
+    // JUCE's own browser instead of the system's dialog (tests drive it).
     bool useNativeDialog = true;
 
+    // The browser panel while it is open, else nullptr.
+    FileDialogPanel* getOpenPanel() const noexcept { return panel.get(); }
+
 private:
-    void endOnTopPause();
+    void releaseDialog();
 
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<FileDialogPanel> panel;
     int launches = 0;
-    juce::Component::SafePointer<juce::Component> loweredWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FileMan)
     JUCE_DECLARE_NON_COPYABLE (FileMan)

@@ -68,8 +68,13 @@ MidiCntrState& MainComp::getState() const noexcept
 
 void MainComp::bringToFront (juce::Component& c)
 {
-    c.setAlwaysOnTop (false);
-    c.setAlwaysOnTop (true);
+    // Above the pages that are not on top, and in front of the panels that
+    // are. The flag is never touched on a desktop window: JUCE would replace
+    // its native window.
+    if (! c.isOnDesktop())
+        c.setAlwaysOnTop (true);
+
+    c.toFront (false);
 }
 
 // The overlays (about panel, progress bar, message box) cover the whole

@@ -362,8 +362,7 @@ void MainComp::openLibraryWindow()
             libraryWindow->setSize (1000, 620);
     }
 
-    bringToFront (*libraryWindow);
-    libraryWindow->setVisible (true);
+    libraryWindow->showAbove (*this);
 
     // JUCE on X11 sets a window's position once more when it first paints it,
     // to where it last heard the window was. Heard while the window manager

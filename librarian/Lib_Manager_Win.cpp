@@ -7,6 +7,7 @@
 #include "librarian/LibClass.h"
 #include "librarian/PageParts.h"
 #include "librarian/PresetPage.h"
+#include "librarian/WindowPlatform.h"
 
 namespace
 {
@@ -242,3 +243,15 @@ Lib_Manager_Win::Lib_Manager_Win (NuvrelAudioProcessor* p, bool onDesktop)
 }
 
 Lib_Manager_Win::~Lib_Manager_Win() = default;
+
+void Lib_Manager_Win::showAbove (juce::Component& editor)
+{
+    // Tied before it is first mapped, so the window manager places and stacks
+    // it as the editor's dialog from the start; again on every opening, as
+    // the editor may have moved to another host window meanwhile.
+    if (isOnDesktop())
+        WindowPlatform::keepAboveTopLevelOf (*this, editor);
+
+    setVisible (true);
+    toFront (true);
+}

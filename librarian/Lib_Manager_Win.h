@@ -95,7 +95,10 @@ private:
 };
 
 // The library window: a separate window without a native title bar, built once
-// per editor and then only shown and hidden. It owns its content.
+// per editor and then only shown and hidden. It owns its content. It keeps one
+// native window for its whole life: it is never made always-on-top (JUCE
+// would replace its X window each time, under the clicks and typing a user
+// aims at it), but stays above the editor's window as a dialog does.
 class Lib_Manager_Win : public juce::DocumentWindow
 {
 public:
@@ -104,6 +107,10 @@ public:
     ~Lib_Manager_Win() override;
 
     Lib_Manager_Comp* getContent() const noexcept { return content; }
+
+    // Shows the window, tied to the top-level window that holds the editor
+    // (WindowPlatform.h), and raises it.
+    void showAbove (juce::Component& editor);
 
     // No frame: the content is the whole window.
     juce::BorderSize<int> getBorderThickness() override            { return {}; }

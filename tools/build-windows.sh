@@ -42,6 +42,6 @@ echo "Windows deliverables: $vst3 and $vst2"
 # virtual display and written as PNGs to $BUILD_DIR/screenshots/editor-win-*.png.
 TARSIVO_WIN_DEPS_DIR="$DEPS_DIR" JOBS="$JOBS" bash tools/windows/wine-editor-shot.sh -b "$BUILD_DIR"
 
-# Replacing a file and stacking a file dialog over the always-on-top library
-# window, as Windows does them, checked under Wine.
+# Replacing a file and stacking a file dialog over the library window (owned
+# by the editor's host window), as Windows does them, checked under Wine.
 JOBS="$JOBS" bash tools/windows/wine-checks.sh -b "$BUILD_DIR"

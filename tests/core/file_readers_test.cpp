@@ -270,12 +270,15 @@ TEST (FileKinds, TheSaveExtensionRule)
 }
 
 //==============================================================================
+// Where the system has no file dialog (Linux without zenity or kdialog),
+// JUCE's own browser opens as a panel inside the owner, never modal: a host
+// may close the editor under it (JUCE's VST2 wrapper keeps an editor with a
+// modal component alive past the host's window).
 namespace
 {
-    juce::Component* openDialog()
+    int modalComponents()
     {
-        auto* manager = juce::ModalComponentManager::getInstance();
-        return manager->getNumModalComponents() > 0 ? manager->getModalComponent (0) : nullptr;
+        return juce::ModalComponentManager::getInstance()->getNumModalComponents();
     }
 }
 
@@ -283,24 +286,125 @@ TEST (FileDialog, ASaveDialogAppliesTheExtensionRule)
 {
     TempSettingsFolder temp;
     juce::Component owner;
+    owner.setBounds (0, 0, 1000, 528);
     FileMan files;
     files.useNativeDialog = false;
 
     std::optional<juce::File> chosen;
     files.chooseFile (fileSavePresetBank, &owner, [&] (const juce::File& f) { chosen = f; }, "Mopho Kbd Preset Bank");
 
-    ASSERT_TRUE (pumpUntil ([] { return openDialog() != nullptr; }));
-    auto* dialog = openDialog();
-    EXPECT_EQ (dialog->getName(), "Save FX Preset Bank");
-    auto* browser = findComponent<juce::FileBrowserComponent> (*dialog);
-    ASSERT_NE (browser, nullptr);
-    EXPECT_EQ (browser->getRoot(), temp.folder);
-    browser->setFileName ("my bank");
-    dialog->exitModalState (1);
+    auto* panel = files.getOpenPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getParentComponent(), &owner);
+    EXPECT_EQ (panel->getBounds(), owner.getLocalBounds());
+    EXPECT_EQ (panel->getBoxArea(), juce::Rectangle<int> (200, 14, 600, 500));
+    EXPECT_EQ (modalComponents(), 0);
+    EXPECT_EQ (panel->getName(), "Save FX Preset Bank");
+    EXPECT_EQ (panel->getBrowser().getRoot(), temp.folder);
 
-    ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value(); }));
+    panel->getBrowser().setFileName ("my bank");
+    panel->accept();
+
+    ASSERT_TRUE (chosen.has_value());
     EXPECT_EQ (*chosen, temp.folder.getChildFile ("my bank.fxb"));
     EXPECT_EQ (files.chosenPath, chosen->getFullPathName());
+    EXPECT_EQ (files.getOpenPanel(), nullptr);
+    EXPECT_EQ (owner.getNumChildComponents(), 0);
+    dispatchQueuedMessages();
+}
+
+// OK, the question before replacing a file, Cancel, and the keys of the
+// browser's name box, as the user meets them.
+TEST (FileDialog, TheBrowserPanelAnswersOnceAndAsksBeforeReplacing)
+{
+    TempSettingsFolder temp;
+    temp.folder.getChildFile ("old.m_l").replaceWithText ("x");
+
+    enum class Step { ok, replace, keepThenCancel, cancel, okWithoutAFile, returnInTheNameBox, secondDialog };
+    struct Case
+    {
+        const char* name;
+        int kind;
+        const char* typed;
+        Step step;
+        int calls;              // answers of the first dialog
+        const char* chosen;     // its answer; nullptr: File()
+    };
+
+    const Case cases[] =
+    {
+        { "save under a new name",            fileSaveLibrary, "new",     Step::ok,                 1, "new.m_l" },
+        { "replace an existing file",         fileSaveLibrary, "old.m_l", Step::replace,            1, "old.m_l" },
+        { "keep it, then cancel",             fileSaveLibrary, "old.m_l", Step::keepThenCancel,     1, nullptr },
+        { "cancel",                           fileSaveLibrary, "new",     Step::cancel,             1, nullptr },
+        { "open a file that is not there",    fileLoadLibrary, "none.m_l", Step::okWithoutAFile,    0, nullptr },
+        { "Return in the name box",           fileLoadLibrary, "old.m_l", Step::returnInTheNameBox, 1, "old.m_l" },
+        { "a second dialog replaces it",      fileSaveLibrary, "new",     Step::secondDialog,       0, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Component owner;
+        owner.setBounds (0, 0, 1191, 700);
+        FileMan files;
+        files.useNativeDialog = false;
+
+        int calls = 0;
+        juce::File chosen;
+        files.chooseFile (c.kind, &owner, [&] (const juce::File& f) { ++calls; chosen = f; }, "Untitled");
+        juce::Component::SafePointer<FileDialogPanel> panel (files.getOpenPanel());
+        ASSERT_NE (panel, nullptr);
+        panel->getBrowser().setFileName (c.typed);
+
+        switch (c.step)
+        {
+            case Step::ok:
+            case Step::okWithoutAFile:
+                panel->accept();
+                break;
+
+            case Step::replace:
+            case Step::keepThenCancel:
+                panel->accept();
+                EXPECT_TRUE (panel->isAskingToReplace());
+                EXPECT_EQ (calls, 0);
+                panel->answerReplace (c.step == Step::replace);
+                if (c.step == Step::keepThenCancel)
+                {
+                    EXPECT_FALSE (panel->isAskingToReplace());
+                    EXPECT_EQ (calls, 0);
+                    panel->cancel();
+                }
+                break;
+
+            case Step::cancel:
+                panel->cancel();
+                break;
+
+            case Step::returnInTheNameBox:
+                if (auto* box = findComponent<juce::TextEditor> (panel->getBrowser()))
+                    box->onReturnKey();
+                break;
+
+            case Step::secondDialog:
+                files.chooseFile (fileLoadLibrary, &owner, [] (const juce::File&) {});
+                EXPECT_NE (files.getOpenPanel(), panel.getComponent());
+                EXPECT_EQ (panel->getParentComponent(), nullptr);
+                panel->accept();      // the old panel, no longer shown, answers nobody
+                break;
+        }
+
+        // Answered once: a second press changes nothing.
+        if (panel != nullptr)
+            panel->accept();
+
+        EXPECT_EQ (calls, c.calls);
+        EXPECT_EQ (chosen, c.chosen != nullptr ? temp.folder.getChildFile (c.chosen) : juce::File());
+        EXPECT_EQ (files.getOpenPanel() == nullptr, c.calls == 1);
+        EXPECT_EQ (modalComponents(), 0);
+        dispatchQueuedMessages();
+    }
 }
 
 TEST (FileDialog, NoCallbackOnceTheOwnerIsGone)
@@ -317,95 +421,48 @@ TEST (FileDialog, NoCallbackOnceTheOwnerIsGone)
         FileLoadResult loaded { true, {} };
         files.chooseAndLoadBankFile (owner.get(), [&] (FileLoadResult r) { ++calls; loaded = r; });
 
-        ASSERT_TRUE (pumpUntil ([] { return openDialog() != nullptr; }));
-        juce::Component::SafePointer<juce::Component> dialog (openDialog());
+        auto* panel = files.getOpenPanel();
+        ASSERT_NE (panel, nullptr);
 
-        // The dialog is a child of its owner, so it may go with it.
+        // The panel leaves with its owner but stays the FileMan's.
         if (ownerGone)
+        {
             owner.reset();
-        if (dialog != nullptr)
-            dialog->exitModalState (0);
+            EXPECT_EQ (panel->getParentComponent(), nullptr);
+        }
 
-        pumpUntil ([&] { return calls > 0; }, ownerGone ? 200 : 2000);
+        panel->cancel();
+        dispatchQueuedMessages();
         EXPECT_EQ (calls, ownerGone ? 0 : 1);
         if (! ownerGone)
         {
             EXPECT_FALSE (loaded);   // cancelled
         }
-        pumpUntil ([] { return openDialog() == nullptr; });
     }
 }
 
-// System file dialogs open without an owner window on Windows, below every
-// always-on-top window: the library window steps back while its dialog is open
-// and comes forward again however the dialog ends.
-TEST (FileDialog, AnAlwaysOnTopWindowIsNotOnTopWhileItsDialogIsOpen)
+// The owner's window is the editor's: the FileMan of a page goes with the
+// page, the panel with the FileMan, in either order.
+TEST (FileDialog, TheOwnerAndTheFileManGoInEitherOrder)
 {
     TempSettingsFolder temp;
 
-    enum class End { chosen, cancelled, replacedThenCancelled, fileManGone, windowGone, notOnTopWindow };
-
-    for (const auto end : { End::chosen, End::cancelled, End::replacedThenCancelled,
-                            End::fileManGone, End::windowGone, End::notOnTopWindow })
+    for (bool ownerFirst : { false, true })
     {
-        SCOPED_TRACE ((int) end);
-        const bool onTop = end != End::notOnTopWindow;
-
-        // The window and a page in it that opens the dialog, as the library window's pages do.
-        auto window = std::make_unique<juce::Component>();
-        window->setAlwaysOnTop (onTop);
-        juce::Component page;
-        page.setBounds (0, 0, 1000, 528);
-        window->addAndMakeVisible (page);
-
+        SCOPED_TRACE (ownerFirst);
+        auto owner = std::make_unique<juce::Component>();
         auto files = std::make_unique<FileMan>();
         files->useNativeDialog = false;
         int calls = 0;
-        juce::File chosen;
-        const auto choose = [&] (int kind)
-        {
-            files->chooseFile (kind, &page, [&] (const juce::File& f) { ++calls; chosen = f; }, "bank");
-            ASSERT_TRUE (pumpUntil ([] { return openDialog() != nullptr; }));
-            EXPECT_FALSE (window->isAlwaysOnTop());
-        };
+        files->chooseFile (fileLoadPreset, owner.get(), [&] (const juce::File&) { ++calls; });
+        ASSERT_NE (files->getOpenPanel(), nullptr);
 
-        choose (fileSavePresetBank);
-
-        if (end == End::replacedThenCancelled)
-        {
-            // A second dialog before the first has let go: still stepped back.
-            choose (fileLoadPresetBank);
-            pumpFor (50);
-            EXPECT_FALSE (window->isAlwaysOnTop());
-        }
-
-        if (end == End::fileManGone)
-        {
-            files.reset();
-            pumpFor (50);
-        }
-        else if (end == End::windowGone)
-        {
-            // The editor closes: the window goes, then the page's FileMan.
-            window.reset();
-            files.reset();
-            pumpFor (50);
-        }
-        else
-        {
-            auto* dialog = openDialog();
-            ASSERT_NE (dialog, nullptr);
-            dialog->exitModalState (end == End::chosen ? 1 : 0);
-            ASSERT_TRUE (pumpUntil ([&] { return calls > 0; }));
-            EXPECT_EQ (chosen == temp.folder.getChildFile ("bank.fxb"), end == End::chosen);
-        }
-
-        if (window != nullptr)
-        {
-            EXPECT_EQ (window->isAlwaysOnTop(), onTop);
-        }
-        EXPECT_EQ (calls, end == End::fileManGone || end == End::windowGone ? 0 : 1);
+        if (ownerFirst)
+            owner.reset();
         files.reset();
-        pumpUntil ([] { return openDialog() == nullptr; }, 2000);
+        EXPECT_TRUE (owner == nullptr || owner->getNumChildComponents() == 0);
+        owner.reset();
+        dispatchQueuedMessages();
+        EXPECT_EQ (calls, 0);
     }
 }

@@ -5,6 +5,7 @@
 #include "controls/SwitchLED.h"
 #include "controls/VekBut.h"
 #include "controls/WinMovCan.h"
+#include "core/FileDialogPanel.h"
 #include "core/ProgramRecord.h"
 #include "editor/AboutPanel.h"
 #include "editor/EditorPanel.h"
@@ -462,7 +463,7 @@ TEST (MainCompPanels, LibraryWindowIsBuiltOnceThenHiddenAndShown)
     auto* window = c.libraryWindow.get();
     auto* titleBar = window->getContent()->titleBar.get();
     EXPECT_TRUE (window->isVisible());
-    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_FALSE (window->isAlwaysOnTop());     // above the editor's window only (WindowPlatform.h)
     EXPECT_EQ (window->getContent()->getWidth(), 1000);
     EXPECT_EQ (window->getContent()->getHeight(), 620);
 
@@ -546,29 +547,39 @@ TEST (MainCompStacking, JucesOwnFileDialogOpensAboveEveryPanel)
         test.before (c);
         test.openDialog (c);
 
-        juce::Component* dialog = nullptr;
-        ASSERT_TRUE (pumpUntil ([&] { return (dialog = findComponent<juce::FileChooserDialogBox> (c)) != nullptr; }));
+        auto* dialog = findComponent<FileDialogPanel> (c);
+        ASSERT_NE (dialog, nullptr);
 
-        const auto area = dialog->getBounds();
+        const auto area = dialog->getBoxArea() + dialog->getScreenPosition() - c.getScreenPosition();
         EXPECT_TRUE (c.getLocalBounds().contains (area));
 
         for (auto at : { area.getCentre(), area.getTopLeft() + juce::Point<int> (10, 10), area.getBottomRight() - juce::Point<int> (10, 10) })
             EXPECT_TRUE (takesClickAt (c, dialog, at)) << at.toString();
 
-        dialog->exitModalState (0);
+        // Around the box too: nothing under the dialog takes a click.
+        EXPECT_TRUE (takesClickAt (c, dialog, { 5, c.getHeight() - 5 }));
+        EXPECT_TRUE (nothingModal());
+
+        dialog->cancel();
         dispatchQueuedMessages();
     }
 }
 
+// JUCE's VST2 wrapper does not delete an editor that holds a modal
+// component when the host closes it, and the host then goes down on X11: the
+// browser is open without anything modal, and closing the editor takes it.
 TEST (MainCompStacking, ClosingTheEditorWithJucesFileDialogOpen)
 {
     Shell shell;
     shell.comp->fileMan.useNativeDialog = false;
     shell.comp->applyFileMenu (1);
-    ASSERT_TRUE (pumpUntil ([&] { return findComponent<juce::FileChooserDialogBox> (*shell.comp) != nullptr; }));
+    juce::Component::SafePointer<FileDialogPanel> dialog (findComponent<FileDialogPanel> (*shell.comp));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (nothingModal());
 
-    // The dialog belongs to the file chooser, not to the editor's children.
     shell.comp.reset();
     dispatchQueuedMessages();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_TRUE (nothingModal());
 }

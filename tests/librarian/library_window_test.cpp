@@ -1,3 +1,5 @@
+// JUCE's window layer declares its display connection with this flag.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,6 +7,7 @@
 #include "controls/AppBar.h"
 #include "controls/KeyPlayer.h"
 #include "controls/WinMovCan.h"
+#include "core/FileMan.h"
 #include "core/ParDes.h"
 #include "editor/MainComp.h"
 #include "librarian/CatContainer.h"
@@ -78,9 +81,9 @@ namespace
     juce::MemoryBlock automaticFileBytes() { return bytesOf (LibraryModel::getAutomaticFile()); }
 
     // The window as the editor builds it, off the desktop.
-    struct Window
+    struct OffDesktopWindow
     {
-        Window()
+        OffDesktopWindow()
         {
             window = std::make_unique<Lib_Manager_Win> (tp.processor.get(), false);
             content().setSize (1000, 620);
@@ -268,7 +271,7 @@ TEST (LibraryWidgets, CategoryButtonsReadTheirNamesAndReportTheirNumber)
 //==============================================================================
 TEST (LibraryWindow, OpensOnThePresetBankPage)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
 
     EXPECT_EQ (c.getPageName(), "PRESET BANK");
@@ -294,7 +297,7 @@ TEST (LibraryWindow, OpensOnThePresetBankPage)
 
 TEST (LibraryWindow, TheLibraryTabLoadsTheAutomaticFileOnce)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
     const auto records = namedRecords();
     writeAutomaticFile (records);
@@ -354,7 +357,7 @@ TEST (LibraryWindow, AnAutomaticFileTooLargeToLoadIsNamedWhenTheTabOpens)
 
 TEST (LibraryWindow, DoneAndADoubleClickHideTheWindowThroughTheTitleBar)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
     ToolRecorder tools;
     c.titleBar->listeners.add (&tools);
@@ -375,7 +378,7 @@ TEST (LibraryWindow, DoneAndADoubleClickHideTheWindowThroughTheTitleBar)
 
 TEST (LibraryWindow, TheStripAndTheTopEdgeDragTheWindow)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
     w.window->setTopLeftPosition (200, 100);
 
@@ -399,7 +402,7 @@ TEST (LibraryWindow, TheStripAndTheTopEdgeDragTheWindow)
 
 TEST (LibraryWindow, ButtonTipsShowInTheTooltipLines)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
     c.tabs[Lib_Manager_Comp::libraryTab]->click();
     auto* page = c.getLibraryPage();
@@ -464,7 +467,7 @@ TEST (LibraryWindow, ClosingTheEditorLeavesTheFileHoldingTheLibrary)
 // Both pages and the dialogs for a person to look at: <build>/gallery/library_*.png.
 TEST (LibraryWindow, Gallery)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
 
     const auto preset = paintToImage (c);
@@ -588,3 +591,217 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     pumpFor (300);
     EXPECT_FALSE (window.isVisible());
 }
+
+#if JUCE_LINUX || JUCE_BSD
+//==============================================================================
+// The library window on a real X display, with the editor embedded in a host
+// window as the plug-in wrappers embed it: one X window for the whole life of
+// the library window, tied to the host's window as its dialog, and below any
+// window opened after it (a host's dialog, a file dialog of another program).
+namespace
+{
+    struct X
+    {
+        X() : x11 (juce::X11Symbols::getInstance()), display (juce::XWindowSystem::getInstance()->getDisplay()) {}
+
+        // The ancestor of `window` just below the root: the window manager's
+        // frame, or the window itself.
+        ::Window frameOf (::Window window) const
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+
+            for (;;)
+            {
+                ::Window root = 0, parent = 0, *children = nullptr;
+                unsigned int count = 0;
+                if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                    return 0;
+                if (children != nullptr)
+                    x11->xFree (children);
+                if (parent == root || parent == 0)
+                    return window;
+                window = parent;
+            }
+        }
+
+        // Place in the root's stacking order, bottom first; -1 when not there.
+        int stackIndex (::Window window) const
+        {
+            const auto frame = frameOf (window);
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            int index = -1;
+
+            if (x11->xQueryTree (display, x11->xRootWindow (display, x11->xDefaultScreen (display)),
+                                 &root, &parent, &children, &count) != 0)
+            {
+                for (unsigned int i = 0; i < count; ++i)
+                    if (children[i] == frame)
+                        index = (int) i;
+                if (children != nullptr)
+                    x11->xFree (children);
+            }
+
+            return index;
+        }
+
+        ::Window transientFor (::Window window) const
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            ::Window result = 0;
+
+            if (x11->xGetWindowProperty (display, window, XA_WM_TRANSIENT_FOR, 0, 1, False, XA_WINDOW,
+                                         &type, &format, &items, &remaining, &data) == Success
+                 && data != nullptr && items == 1)
+                result = *reinterpret_cast<::Window*> (data);
+
+            if (data != nullptr)
+                x11->xFree (data);
+
+            return result;
+        }
+
+        juce::X11Symbols* x11;
+        ::Display* display;
+    };
+
+    // A plain top-level window of another X client, as another program's
+    // dialog would be: mapped, then activated as a window the user asked for
+    // (a dialog opened by a click), as a pager asks the window manager to.
+    struct OtherProgramWindow
+    {
+        explicit OtherProgramWindow (juce::Rectangle<int> area)
+            : x11 (juce::X11Symbols::getInstance()), display (x11->xOpenDisplay (nullptr))
+        {
+            if (display == nullptr)
+                return;
+
+            const auto screen = x11->xDefaultScreen (display);
+            XSetWindowAttributes attributes {};
+            attributes.background_pixel = 0xffffff;
+            window = x11->xCreateWindow (display, x11->xRootWindow (display, screen),
+                                         area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(),
+                                         0, CopyFromParent, InputOutput, nullptr, CWBackPixel, &attributes);
+            x11->xMapRaised (display, window);
+            x11->xSync (display, False);
+        }
+
+        void activate()
+        {
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = window;
+            e.xclient.message_type = x11->xInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 2;
+            x11->xSendEvent (display, x11->xRootWindow (display, x11->xDefaultScreen (display)), False,
+                             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            x11->xSync (display, False);
+        }
+
+        ~OtherProgramWindow()
+        {
+            if (display == nullptr)
+                return;
+
+            x11->xDestroyWindow (display, window);
+            x11->xCloseDisplay (display);
+        }
+
+        juce::X11Symbols* x11;
+        ::Display* display;
+        ::Window window = 0;
+    };
+}
+
+TEST (LibraryWindowOnScreen, KeepsOneWindowAboveTheEditorAndBelowNewerWindows)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    TestProcessor tp;
+    writeAutomaticFile (namedRecords());
+
+    // The host's window, and the editor inside it as a native child window.
+    juce::Component host;
+    host.setBounds (40, 40, 1191, 700);
+    host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    host.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return host.isShowing(); }, 5000));
+
+    MainComp comp (tp.processor.get());
+    comp.setBounds (0, 0, 1191, 700);
+    comp.addToDesktop (0, host.getWindowHandle());
+    comp.setVisible (true);
+    pumpFor (300);
+
+    comp.appBar->libraryButton->sendChangeMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return comp.libraryWindow != nullptr && comp.libraryWindow->isShowing(); }, 5000));
+    pumpFor (500);
+
+    auto& window = *comp.libraryWindow;
+    auto& content = *window.getContent();
+    const X x;
+    const auto id = (::Window) (juce::pointer_sized_uint) window.getWindowHandle();
+    const auto hostId = (::Window) (juce::pointer_sized_uint) host.getWindowHandle();
+    const auto sameWindow = [&] { return (::Window) (juce::pointer_sized_uint) window.getWindowHandle() == id; };
+    ASSERT_NE (id, 0u);
+
+    EXPECT_EQ (x.transientFor (id), hostId);
+    EXPECT_FALSE (window.isAlwaysOnTop());
+    EXPECT_GT (x.stackIndex (id), x.stackIndex (hostId));
+
+    // Raised again from the top bar, through its tabs, hidden and shown.
+    comp.openLibraryWindow();
+    pumpFor (200);
+    EXPECT_TRUE (sameWindow()) << "raised";
+
+    content.tabs[Lib_Manager_Comp::libraryTab]->click();
+    pumpFor (200);
+    content.tabs[Lib_Manager_Comp::presetBankTab]->click();
+    pumpFor (200);
+    EXPECT_TRUE (sameWindow()) << "tabs";
+
+    content.titleBar->notifyListeners (WinMovCan::closeTool);
+    pumpFor (200);
+    comp.appBar->libraryButton->sendChangeMessage();
+    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }, 5000));
+    EXPECT_TRUE (sameWindow()) << "hidden and shown";
+
+    // The host's own window raised: the library window stays above it.
+    host.toFront (true);
+    pumpFor (500);
+    EXPECT_GT (x.stackIndex (id), x.stackIndex (hostId));
+
+    // A file dialog of the LIBRARY page (JUCE's own browser, as without zenity or kdialog).
+    content.tabs[Lib_Manager_Comp::libraryTab]->click();
+    auto& page = *content.getLibraryPage();
+    FileMan files;
+    files.useNativeDialog = false;
+    page.fileChooser = [&] (int kind, const juce::String& name, std::function<void (const juce::File&)> onChosen)
+    {
+        files.chooseFile (kind, &page, std::move (onChosen), name);
+    };
+    page.buttons[LibClass::saveButton]->click();
+    pumpFor (500);
+    EXPECT_TRUE (sameWindow()) << "file dialog";
+
+    // Another program's window, opened over the library window, is drawn above it.
+    const auto libraryArea = window.getScreenBounds();
+    OtherProgramWindow other (libraryArea.reduced (200, 150));
+    ASSERT_NE (other.window, 0u);
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        other.activate();
+        pumpFor (50);
+        return x.stackIndex (other.window) > x.stackIndex (id);
+    }, 5000))
+        << "other window at " << x.stackIndex (other.window) << ", library window at " << x.stackIndex (id);
+    EXPECT_TRUE (sameWindow());
+}
+#endif

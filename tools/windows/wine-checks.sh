@@ -9,8 +9,9 @@
 #   juce_core): the settings-file writer over a target that another program
 #   holds open without sharing delete, and over a read-only target.
 # - dialog_stacking_check (tests/librarian/dialog_stacking_win, a target of
-#   the main MinGW build in BUILD_DIR, default build-win): the always-on-top
-#   library window and the system's file dialog opened from it.
+#   the main MinGW build in BUILD_DIR, default build-win): the library window,
+#   owned by the host's window that holds the editor, and the system's file
+#   dialog opened from it.
 #
 # Each program prints "NAME: PASS|FAIL: ..." lines and last "NAME: all checks
 # passed". It fails the run when it exits non-zero, when Wine reports an

@@ -1,10 +1,11 @@
-// The library window is always-on-top; Windows' file dialogs open without an
-// owner window. This program opens the real library window on the desktop,
-// brought forward as the editor does, and through FileMan, with the window's
-// content as owner, the "Load FX Preset Bank" dialog that its PRESET BANK page
-// opens; then it checks the order of the top-level windows while the dialog
-// is open and after it is closed. Prints one line per check and exits 1 when
-// any failed.
+// The library window is owned by the top-level window that holds the editor,
+// not topmost; Windows' file dialogs open without an owner window. This
+// program embeds an editor stand-in in a host window, as the plug-in wrappers
+// do, opens the real library window over it as the editor does, and through
+// FileMan, with the window's content as owner, the "Load FX Preset Bank"
+// dialog that its PRESET BANK page opens; then it checks the order of the
+// top-level windows while the dialog is open and after it is closed. Prints
+// one line per check and exits 1 when any failed.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/FileMan.h"
@@ -58,17 +59,33 @@ int main()
     {
         NuvrelAudioProcessor processor (nullptr, false);
 
-        // As the editor opens the library: on the desktop, 1000 x 620, brought forward.
+        // The host's window, and the editor inside it as a child window.
+        juce::Component host, editor;
+        host.setBounds (40, 40, 1191, 700);
+        host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        host.setVisible (true);
+        editor.setBounds (0, 0, 1191, 700);
+        editor.addToDesktop (0, host.getWindowHandle());
+        editor.setVisible (true);
+        pumpFor (300);
+
+        // As the editor opens the library: on the desktop, 1000 x 620, over the editor.
         Lib_Manager_Win window (&processor);
         window.getContent()->setSize (1000, 620);
         window.centreWithSize (1000, 620);
-        window.setAlwaysOnTop (false);
-        window.setAlwaysOnTop (true);
-        window.setVisible (true);
+        window.showAbove (editor);
         pumpFor (300);
 
         auto* library = static_cast<HWND> (window.getWindowHandle());
-        lines.check (library != nullptr && isTopmost (library), "the library window is always-on-top");
+        auto* hostWindow = static_cast<HWND> (host.getWindowHandle());
+        lines.check (library != nullptr && ! isTopmost (library), "the library window is not topmost");
+        lines.check (library != nullptr && GetWindow (library, GW_OWNER) == hostWindow, "the host's window owns the library window");
+
+        // The host's window brought forward: its owned window stays above it.
+        host.toFront (true);
+        pumpFor (300);
+        lines.check (stackPosition (library) >= 0 && stackPosition (library) < stackPosition (hostWindow),
+                     "the library window stays above the host's window");
 
         FileMan files;
         juce::File chosen;
@@ -84,11 +101,10 @@ int main()
             const int dialogAt = stackPosition (dialog), libraryAt = stackPosition (library);
             lines.note ("dialog at " + juce::String (dialogAt) + ", library window at " + juce::String (libraryAt) + " from the top");
             lines.check (dialogAt >= 0 && libraryAt >= 0 && dialogAt < libraryAt, "the dialog is above the library window");
-            lines.check (! isTopmost (library), "the library window is not always-on-top while the dialog is open");
 
             PostMessageW (dialog, WM_CLOSE, 0, 0);
             lines.check (pumpUntil ([&] { return calls > 0; }, 10000) && chosen == juce::File(), "closing the dialog cancels it");
-            lines.check (isTopmost (library) && window.isAlwaysOnTop(), "the library window is always-on-top again");
+            lines.check (window.getWindowHandle() == library && ! isTopmost (library), "the library window is the same window, still not topmost");
         }
 
         window.setVisible (false);

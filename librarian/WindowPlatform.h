@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// How the library window stays above the plug-in's editor without covering
+// every other window. JUCE has no call for it: its always-on-top flag puts a
+// window above everything, the host's own dialogs and the system's file
+// dialogs included, and on Linux JUCE cannot even change that flag in place
+// (it destroys the X window and makes a new one). Instead the window is tied
+// to the top-level window that holds the editor, as a dialog is to its main
+// window: on Linux it is transient for it (WM_TRANSIENT_FOR), on Windows owned
+// by it (not topmost). The window manager then keeps it above that window and
+// lets any newer window (a host's dialog, a file dialog) open above it.
+// One implementation per platform; message thread only.
+namespace WindowPlatform
+{
+    // Ties `window` (on the desktop) to the top-level native window that
+    // holds `anchor`. False when either has no native window yet, or the
+    // platform has no such tie; nothing changes then.
+    bool keepAboveTopLevelOf (juce::Component& window, juce::Component& anchor);
+}

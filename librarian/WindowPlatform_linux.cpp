@@ -1,0 +1,89 @@
+// The X11 declarations of JUCE's window layer (its display connection and
+// the Xlib entry points it loaded) come with this flag.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "WindowPlatform.h"
+
+#if JUCE_LINUX || JUCE_BSD
+
+namespace
+{
+    ::Window nativeWindowOf (juce::Component& c)
+    {
+        auto* peer = c.getPeer();
+        return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+    }
+
+    bool hasProperty (::Display* display, ::Window window, Atom property)
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+
+        const auto status = x11->xGetWindowProperty (display, window, property, 0, 0, False, AnyPropertyType,
+                                                     &type, &format, &items, &remaining, &data);
+        if (data != nullptr)
+            x11->xFree (data);
+
+        return status == Success && type != None;
+    }
+
+    // A plug-in's editor is a child window inside the host's window, which a
+    // reparenting window manager puts into a frame of its own. The window
+    // manager knows the host's window, not the frame nor the editor's: that
+    // is the outermost ancestor it marked with WM_STATE. Without one (no
+    // window manager), the ancestor just below the root.
+    ::Window managedTopLevel (::Display* display, ::Window window)
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        const Atom wmState = x11->xInternAtom (display, "WM_STATE", True);
+        ::Window managed = 0;
+
+        for (;;)
+        {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+
+            if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                return managed;
+
+            if (children != nullptr)
+                x11->xFree (children);
+
+            if (wmState != None && hasProperty (display, window, wmState))
+                managed = window;
+
+            if (parent == 0 || parent == root)
+                return managed != 0 ? managed : window;
+
+            window = parent;
+        }
+    }
+}
+
+bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Component& anchor)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    const auto own = nativeWindowOf (window);
+    const auto anchorWindow = nativeWindowOf (*anchor.getTopLevelComponent());
+
+    if (display == nullptr || own == 0 || anchorWindow == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    ::Window topLevel = managedTopLevel (display, anchorWindow);
+
+    if (topLevel == 0 || topLevel == own)
+        return false;
+
+    // What XSetTransientForHint writes.
+    x11->xChangeProperty (display, own, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*> (&topLevel), 1);
+    x11->xFlush (display);
+    return true;
+}
+
+#endif

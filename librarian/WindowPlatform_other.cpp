@@ -1,0 +1,11 @@
+#include "WindowPlatform.h"
+
+#if ! (JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS)
+
+// No tie on this platform: the library window is an ordinary window.
+bool WindowPlatform::keepAboveTopLevelOf (juce::Component&, juce::Component&)
+{
+    return false;
+}
+
+#endif
