@@ -334,7 +334,7 @@ TEST (LibraryWindow, TheLibraryTabLoadsTheAutomaticFileOnce)
 // it, in full on the dialog's one line, and is left on disk as it was.
 TEST (LibraryWindow, AnAutomaticFileTooLargeToLoadIsNamedWhenTheTabOpens)
 {
-    Window w;
+    OffDesktopWindow w;
     auto& c = w.content();
     const auto file = LibraryModel::getAutomaticFile();
     ASSERT_TRUE (file.create());
