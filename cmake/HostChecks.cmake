@@ -66,7 +66,7 @@ find_program(XPROP xprop)
 if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/window" "${CMAKE_BINARY_DIR}/tests/editor/window")
     set(session_scripts "${CMAKE_SOURCE_DIR}/tests/editor/window/scripts")
-    set(session_both_formats close_with_about close_with_progress close_with_message typing)
+    set(session_both_formats close_with_about close_with_progress close_with_message typing menus_first_click)
     set(session_one_format dialog_over_bank_page dialog_after_sequencer close_with_file_dialog)
 
     foreach(script IN LISTS session_both_formats session_one_format)

@@ -23,6 +23,7 @@ set(tarsivo_on_screen_tests
     LibraryWindowOnScreen.OpensSwitchesTabsAndCloses
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
+    MenuHelper.MenusOpenInsideTheWindowOfTheirControl
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
