@@ -66,7 +66,7 @@ if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/window" "${CMAKE_BINARY_DIR}/tests/editor/window")
     set(session_scripts "${CMAKE_SOURCE_DIR}/tests/editor/window/scripts")
     set(session_both_formats close_with_about transfer_offline close_with_message close_with_file_dialog
-        library_save typing)
+        library_save typing menus_first_click)
     set(session_one_format dialog_over_bank_page dialog_after_sequencer)
 
     foreach(script IN LISTS session_both_formats session_one_format)

@@ -24,6 +24,7 @@ set(tarsivo_on_screen_tests
     LibraryWindowOnScreen.KeepsOneWindowAboveTheEditorAndBelowNewerWindows
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
+    MenuHelper.MenusOpenInsideTheWindowOfTheirControl
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)

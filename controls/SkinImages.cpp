@@ -1,5 +1,7 @@
 #include "SkinImages.h"
 
+#include "core/VekResor.h"
+
 #include <TarsivoResources.h>
 
 #include <cstring>
@@ -20,7 +22,7 @@ juce::Image getSkinImage (const char* pngName)
         if (data == nullptr || size <= 0)
             return {};
 
-        return juce::ImageCache::getFromMemory (data, size);
+        return SkinImageStore::decode (data, size);
     }
 
     return {};

@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // A skin image compiled into the plug-in, by its file name under resources/skin
-// (for example "white_key.png"). Decoded once per process through JUCE's image
-// cache and shared by every control that asks for it. An unknown name gives a
-// null image.
+// (for example "white_key.png"). Decoded once while any plug-in instance lives
+// (SkinImageStore) and shared by every control that asks for it. An unknown
+// name gives a null image.
 juce::Image getSkinImage (const char* pngName);

@@ -3,6 +3,17 @@
 
 namespace MenuHelper
 {
+    juce::PopupMenu::Options insideWindow (juce::PopupMenu::Options options, juce::Component* owner)
+    {
+        if (options.getParentComponent() != nullptr)
+            return options;
+
+        auto* anchor = options.getTargetComponent() != nullptr ? options.getTargetComponent() : owner;
+        auto* window = anchor != nullptr ? anchor->getTopLevelComponent() : nullptr;
+
+        return window != nullptr && window->isOnDesktop() ? options.withParentComponent (window) : options;
+    }
+
     std::function<void (int)> makeMenuCallback (juce::Component* owner,
                                                 std::shared_ptr<juce::LookAndFeel> look,
                                                 std::function<void (int)> onResult)
@@ -40,14 +51,115 @@ namespace MenuHelper
         };
     }
 
+    bool closedByFocusTheft (int result, juce::uint32 msOpen, bool foreground, bool pointerOnWindow, int reopensLeft)
+    {
+        return result == 0 && reopensLeft > 0 && ! foreground && pointerOnWindow && msOpen <= focusTheftWindowMs;
+    }
+
+    namespace
+    {
+        constexpr int focusPollMs = 20;
+        constexpr int focusPolls = 25;
+
+        struct Request
+        {
+            juce::PopupMenu menu;
+            juce::PopupMenu::Options options;
+            juce::Component::SafePointer<juce::Component> owner, target, window;
+            bool hadOwner = false, hadTarget = false;
+            std::function<void (int)> onResult;
+            int reopensLeft = 1;
+        };
+
+        void show (std::shared_ptr<Request> request);
+
+        void giveUp (const Request& r)
+        {
+            if (r.onResult != nullptr && (! r.hadOwner || r.owner != nullptr))
+                r.onResult (0);
+        }
+
+        bool stillThere (const Request& r)
+        {
+            return (! r.hadOwner || r.owner != nullptr) && (! r.hadTarget || r.target != nullptr) && r.window != nullptr;
+        }
+
+        // Takes the X focus back for the window the user clicked, then shows
+        // the menu again once the focus has come back (or gives up).
+        void reopenWithFocus (std::shared_ptr<Request> request, int pollsLeft)
+        {
+            if (! stillThere (*request))
+            {
+                giveUp (*request);
+                return;
+            }
+
+            if (juce::Process::isForegroundProcess())
+            {
+                show (std::move (request));
+                return;
+            }
+
+            if (pollsLeft == focusPolls)
+                if (auto* peer = request->window->getPeer())
+                    peer->grabFocus();
+
+            if (pollsLeft <= 0)
+            {
+                giveUp (*request);
+                return;
+            }
+
+            juce::Timer::callAfterDelay (focusPollMs, [request, pollsLeft] { reopenWithFocus (request, pollsLeft - 1); });
+        }
+
+        void show (std::shared_ptr<Request> request)
+        {
+            std::shared_ptr<juce::LookAndFeel> look (ParDes::createPopupLookAndFeel());
+            auto menu = request->menu;
+            menu.setLookAndFeel (look.get());
+
+            const auto opened = juce::Time::getMillisecondCounter();
+            auto deliver = makeMenuCallback (request->owner.getComponent(), std::move (look), request->onResult);
+
+            menu.showMenuAsync (request->options, [request, opened, deliver] (int result) mutable
+            {
+                auto* window = request->window.getComponent();
+                const bool pointerOnWindow = window != nullptr && window->isOnDesktop() && window->getScreenBounds().contains (
+                                                 juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt());
+
+                if (stillThere (*request)
+                    && closedByFocusTheft (result, juce::Time::getMillisecondCounter() - opened,
+                                           juce::Process::isForegroundProcess(), pointerOnWindow, request->reopensLeft))
+                {
+                    deliver = nullptr;   // drops this showing's look
+                    --request->reopensLeft;
+                    reopenWithFocus (request, focusPolls);
+                    return;
+                }
+
+                deliver (result);
+            });
+        }
+    }
+
     void showMenuAsync (juce::PopupMenu menu,
                         juce::PopupMenu::Options options,
                         juce::Component* owner,
                         std::function<void (int)> onResult)
     {
-        std::shared_ptr<juce::LookAndFeel> look (ParDes::createPopupLookAndFeel());
-        menu.setLookAndFeel (look.get());
+        auto request = std::make_shared<Request>();
+        request->options = insideWindow (std::move (options), owner);
+        request->menu = std::move (menu);
+        request->owner = owner;
+        request->hadOwner = owner != nullptr;
+        request->target = request->options.getTargetComponent();
+        request->hadTarget = request->target != nullptr;
+        request->onResult = std::move (onResult);
 
-        menu.showMenuAsync (options, makeMenuCallback (owner, std::move (look), std::move (onResult)));
+        if (auto* anchor = request->hadTarget ? request->target.getComponent() : owner)
+            request->window = anchor->getTopLevelComponent();
+
+        show (std::move (request));
     }
 }

@@ -8,14 +8,39 @@
 // Pop-up menus are shown without blocking: a modal loop is unsafe inside a
 // host. The result arrives later, on the message thread, after the menu
 // window is gone.
+//
+// A menu opens inside the window of the control it belongs to, as a child
+// component, not as a window of its own: on X11 JUCE closes a menu window
+// that is not focused, and a host built on JUCE moves the X input focus to
+// its own window for each click, so on a busy machine a menu window could
+// close as soon as it opened. Inside the plug-in's window it has no window
+// of its own in that race; JUCE keeps such a menu inside that window (it
+// scrolls or takes more columns where it would not fit). JUCE still closes
+// any menu when the plug-in's window loses the focus, and a JUCE host takes
+// the focus for its own window a moment after some clicks: a menu closed that
+// way (nothing chosen, the plug-in no longer focused, the pointer still on
+// its window, within a second of opening) is shown again once, after the
+// window has taken the focus back.
 // Where a component shows its menus: empty means MenuHelper::showMenuAsync.
 // Tests set it to receive the menu and answer it without a display.
 using MenuPresenter = std::function<void (juce::PopupMenu, std::function<void (int)>)>;
 
 namespace MenuHelper
 {
+    // The options with the menu placed inside the desktop window of its target
+    // component (or, for a menu at the mouse, of its owner). Options that
+    // already name a parent, or whose component is on no desktop window, are
+    // kept as they are.
+    juce::PopupMenu::Options insideWindow (juce::PopupMenu::Options options, juce::Component* owner);
+
+    // Whether a menu that closed with this result was closed by the host
+    // taking the focus rather than by the user, and is to be shown again.
+    constexpr juce::uint32 focusTheftWindowMs = 1000;
+    bool closedByFocusTheft (int result, juce::uint32 msOpen, bool foreground, bool pointerOnWindow, int reopensLeft);
+
     // Shows the menu with the pop-up look (ParDes::createPopupLookAndFeel) and
-    // later calls onResult with the chosen item id, or 0 when dismissed. When
+    // later calls onResult with the chosen item id, or 0 when dismissed; the
+    // menu opens inside its window (insideWindow). When
     // an owner is given, onResult is skipped if the owner was deleted while
     // the menu was open. The look lives until the result is delivered.
     void showMenuAsync (juce::PopupMenu menu,

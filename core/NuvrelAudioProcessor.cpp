@@ -48,15 +48,24 @@ NuvrelAudioProcessor::NuvrelAudioProcessor (std::unique_ptr<MidiDeviceProvider> 
     for (int i = 0; i < maxHostIndex; ++i)
         hostValues[(size_t) i] = initialHostValue (i);
 
-    midiState.addChangeListener (this);
     clockBuffer.ensureSize (clockBufferBytes);
     clockOut.ensureSize (clockBufferBytes);
     pendingGestures.ensureStorageAllocated (256);
 
-    // No primary display (a headless machine) counts as a large one.
+    // A VST3 host on Linux builds the instance on its own thread while JUCE's
+    // plug-in message thread runs beside it (until the host's run loop takes
+    // over): the listener list and the display list belong to the message
+    // thread, so they are touched under its lock. On the message thread
+    // itself (VST2, tests) the lock costs nothing.
     constexpr int unlimited = std::numeric_limits<int>::max();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto area = display != nullptr ? display->userArea : juce::Rectangle<int> (unlimited, unlimited);
+    juce::Rectangle<int> area (unlimited, unlimited);   // no primary display (headless) counts as a large one
+    {
+        const juce::MessageManagerLock messageThread;
+        midiState.addChangeListener (this);
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            area = display->userArea;
+    }
     const auto size = editorSizeForUserArea (area.getWidth(), area.getHeight());
     lastUIWidth = size.getWidth();
     lastUIHeight = size.getHeight();

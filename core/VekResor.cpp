@@ -2,12 +2,32 @@
 
 #include <TarsivoResources.h>
 
+juce::Image SkinImageStore::decode (const void* data, int size)
+{
+    const juce::SharedResourcePointer<SkinImageStore> store;
+    return store->get (data, size);
+}
+
+juce::Image SkinImageStore::get (const void* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+
+    const juce::ScopedLock sl (lock);
+    auto& image = images[data];
+
+    if (image.isNull())
+        image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+
+    return image;
+}
+
 namespace
 {
     // An image that fails to decode comes back invalid and simply draws nothing.
     juce::Image fromCache (const char* data, int size)
     {
-        return juce::ImageCache::getFromMemory (data, size);
+        return SkinImageStore::decode (data, size);
     }
 
     void drawScaled (juce::Graphics& g, const juce::Image& image, int width, int height, float scale)
@@ -27,8 +47,8 @@ VekResor::VekResor()
 {
 }
 
-// The images only drop their references; the cache may keep the pixels for the
-// next instance.
+// The images only drop their references; the store keeps the pixels for the
+// other instances, and goes with the last one.
 VekResor::~VekResor() = default;
 
 void VekResor::drawBlackKey (juce::Graphics& g, float scale, bool down) const

@@ -2,8 +2,10 @@
 #include "controls/SkinFonts.h"
 #include "controls/SkinImages.h"
 #include "controls/VekBut.h"
+#include "core/VekResor.h"
 #include "support/GuiTestHelpers.h"
 
+#include <TarsivoResources.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -397,13 +399,27 @@ TEST (SkinHelpers, ArialResolvesToAnInstalledMetricCompatibleFace)
 
 TEST (SkinHelpers, SkinImagesComeFromTheEmbeddedPngsAndAreShared)
 {
-    const auto key = getSkinImage ("white_key.png");
-    ASSERT_TRUE (key.isValid());
-    EXPECT_EQ (key.getWidth(), 25);
-    EXPECT_EQ (key.getHeight(), 152);
+    juce::ImagePixelData::Ptr firstPixels;
+    {
+        // As while a plug-in instance lives: its engine holds the store.
+        const juce::SharedResourcePointer<SkinImageStore> instance;
 
-    // Decoded once: a second fetch shares the same pixels.
-    EXPECT_EQ (getSkinImage ("white_key.png").getPixelData(), key.getPixelData());
+        const auto key = getSkinImage ("white_key.png");
+        ASSERT_TRUE (key.isValid());
+        EXPECT_EQ (key.getWidth(), 25);
+        EXPECT_EQ (key.getHeight(), 152);
+
+        // Decoded once: a second fetch shares the same pixels.
+        EXPECT_EQ (getSkinImage ("white_key.png").getPixelData(), key.getPixelData());
+        firstPixels = key.getPixelData();
+
+        // Not through JUCE's image cache, whose timer would outlive the last
+        // instance and be torn down off the message thread.
+        EXPECT_TRUE (juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) TarsivoResources::white_key_png).isNull());
+    }
+
+    // The store went with its last holder: nothing is kept past the instances.
+    EXPECT_NE (getSkinImage ("white_key.png").getPixelData(), firstPixels.get());
 
     EXPECT_FALSE (getSkinImage ("no_such_image.png").isValid());
     EXPECT_FALSE (getSkinImage ("white_key_png").isValid());

@@ -167,6 +167,61 @@ TEST (MsgCont, Geometry)
     EXPECT_GT (image.getPixelAt (365 + 465, 300 + 50).getAlpha(), 0x55);       // the shadow to its right
 }
 
+// Long messages (a file error with its path, a port's name) are wrapped to the
+// box, which grows to hold them, up to the editor's height; every word is
+// drawn, in order, inside the box.
+TEST (MsgCont, LongTextIsWrappedAndTheBoxGrowsToHoldIt)
+{
+    const juce::String path ("/home/someone/.config/Ormvale/Banks from the studio session of last winter/"
+                             "a rather long folder name that goes on and on/Program Bank B (copy).m_b");
+    const struct { const char* what; juce::String text; int width, height; bool fitsWhole; } cases[] = {
+        { "file error with its path", "\"" + path + "\" could not be written.", 1191, 700, true },
+        { "a missing port",
+          "The MIDI output \"USB MIDI Interface MIDI 1 (hw:3,0,0) on the studio's second hub\" is missing: "
+          "choose another port on the MIDI page, or plug the interface in and open the editor again.",
+          1012, 595, true },
+        { "a path without blanks", "/" + juce::String::repeatedString ("folder/", 40) + "file.syx", 1191, 700, true },
+        { "more than the smallest editor holds", juce::String::repeatedString ("word ", 200), 452, 150, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MsgCont box (c.text, c.width, c.height);
+        const auto boxArea = juce::Rectangle<int> (box.boxX, box.boxY, box.boxWidth, box.boxHeight);
+        const auto textArea = box.textLabel->getBounds();
+
+        EXPECT_GT (box.boxHeight, 100);
+        EXPECT_TRUE (juce::Rectangle<int> (0, 0, c.width, c.height).contains (boxArea)) << boxArea.toString();
+        EXPECT_TRUE (boxArea.contains (textArea));
+        EXPECT_TRUE (boxArea.contains (box.okButton->getBounds()));
+        EXPECT_GE (box.okButton->getY(), textArea.getBottom());
+
+        // The label's lines, laid out as it lays them out, each fit its width,
+        // fill no more than its height when the box could grow enough, and
+        // hold the whole text.
+        const auto font = box.textLabel->getFont();
+        const auto lines = juce::StringArray::fromLines (box.textLabel->getText());
+        const auto inner = box.textLabel->getBorderSize().subtractedFrom (textArea);
+        for (const auto& line : lines)
+        {
+            EXPECT_LE (font.getStringWidthFloat (line), (float) inner.getWidth()) << line;
+        }
+
+        if (c.fitsWhole)
+        {
+            EXPECT_LE (font.getHeight() * (float) lines.size(), (float) inner.getHeight());
+        }
+
+        EXPECT_EQ (lines.joinIntoString ("").removeCharacters (" "), c.text.removeCharacters (" "));
+    }
+
+    // The box's own colour reaches its grown bottom edge.
+    MsgCont box ("\"" + path + "\" could not be written.", 1191, 700);
+    const auto image = paintToImage (box);
+    EXPECT_EQ (image.getPixelAt (box.boxX + 20, box.boxY + box.boxHeight - 4).getARGB(), 0xff000000u);
+}
+
 //==============================================================================
 TEST (RateSlider, PressZones)
 {

@@ -225,6 +225,49 @@ TEST (MenuHelper, CallbackIsSkippedWhenTheOwnerIsGone)
     EXPECT_TRUE (watch.expired());
 }
 
+// Only a menu that closed with nothing chosen while the plug-in lost the
+// focus, soon after opening, with the pointer still on its window, is shown
+// again, and only once: the user's own dismissals (Escape, a click elsewhere
+// in the plug-in, a click in another program) stay closed.
+TEST (MenuHelper, OnlyAMenuClosedByTheHostTakingTheFocusIsShownAgain)
+{
+    const struct { const char* what; int result; juce::uint32 msOpen; bool foreground, pointerOnWindow; int reopensLeft; bool reopen; } cases[] = {
+        { "host took the focus just after the click", 0,   52, false, true,  1, true },
+        { "an item was chosen",                       5,   52, false, true,  1, false },
+        { "dismissed in the plug-in (Escape, click)", 0,   52, true,  true,  1, false },
+        { "the user clicked another program",         0,  400, false, false, 1, false },
+        { "focus lost long after opening",            0, MenuHelper::focusTheftWindowMs + 1, false, true, 1, false },
+        { "already shown again once",                 0,   52, false, true,  0, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MenuHelper::closedByFocusTheft (c.result, c.msOpen, c.foreground, c.pointerOnWindow, c.reopensLeft), c.reopen) << c.what;
+}
+
+// A menu of a control in a window on the desktop opens inside that window;
+// without a desktop window (or with a parent given) the options are kept.
+TEST (MenuHelper, MenusOpenInsideTheWindowOfTheirControl)
+{
+    juce::Component window, button;
+    window.addAndMakeVisible (button);
+
+    const juce::PopupMenu::Options atButton = juce::PopupMenu::Options().withTargetComponent (&button);
+    EXPECT_EQ (MenuHelper::insideWindow (atButton, &window).getParentComponent(), nullptr);   // on no desktop
+
+    juce::Component other;
+    EXPECT_EQ (MenuHelper::insideWindow (atButton.withParentComponent (&other), &button).getParentComponent(), &other);
+
+    if (! haveDisplay())
+        return;
+
+    window.setBounds (20, 20, 400, 300);
+    button.setBounds (10, 10, 60, 20);
+    window.addToDesktop (0);
+    EXPECT_EQ (MenuHelper::insideWindow (atButton, nullptr).getParentComponent(), &window);
+    EXPECT_EQ (MenuHelper::insideWindow (juce::PopupMenu::Options().withMousePosition(), &button).getParentComponent(), &window);
+    window.removeFromDesktop();
+}
+
 TEST (MenuHelper, CallbackWithoutOwnerAlwaysRuns)
 {
     std::optional<int> result;

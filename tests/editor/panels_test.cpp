@@ -518,6 +518,96 @@ TEST (MainCompStacking, AnOverlayStaysAboveThePanelsLaidOutAfterIt)
     c.endTransfer();
 }
 
+// The first-run help page and the other pages, opened before or after an
+// overlay, never cover it: a click anywhere on them reaches the overlay (its
+// CANCEL or OK included), and the overlay's dimming is drawn over them.
+TEST (MainCompStacking, EveryOverlayStaysAboveEveryPage)
+{
+    struct Overlay
+    {
+        const char* name;
+        std::function<void (MainComp&)> open;
+        std::function<juce::Component* (MainComp&)> panel, button;
+    };
+
+    const std::vector<Overlay> overlays = {
+        { "bank receive progress", [] (MainComp& c) { c.startTransfer (0, 1); },
+          [] (MainComp& c) -> juce::Component* { return c.progressBar.get(); },
+          [] (MainComp& c) -> juce::Component* { return c.progressBar->cancelButton.get(); } },
+        { "message box", [] (MainComp& c) { c.showMessageBox ("Bank file could not be read."); },
+          [] (MainComp& c) -> juce::Component* { return c.messageBox.get(); },
+          [] (MainComp& c) -> juce::Component* { return c.messageBox->okButton.get(); } },
+        { "about panel", [] (MainComp& c) { c.showAboutPanel (true, 0); },
+          [] (MainComp& c) -> juce::Component* { return c.aboutPanel.get(); },
+          [] (MainComp&) -> juce::Component* { return nullptr; } },
+    };
+
+    struct Page
+    {
+        const char* name;
+        std::function<juce::Component* (MainComp&)> open;
+    };
+
+    const std::vector<Page> pages = {
+        { "help page, not connected", [] (MainComp& c) -> juce::Component*
+          {
+              c.showMidiScan (true);
+              c.midiScan->showNotConnected ({ "- \"USB MIDI 1\" is missing.", "- \"USB MIDI 2\" is missing." });
+              return c.midiScan.get();
+          } },
+        { "help page, settings warning", [] (MainComp& c) -> juce::Component*
+          {
+              c.showMidiScan (true);
+              c.midiScan->showSettingsWarning ({ "- Parameter send = NRPN", "- MIDI Out select = OUT." });
+              return c.midiScan.get();
+          } },
+        { "MIDI page", [] (MainComp& c) -> juce::Component* { c.showMidiSetup (true); return c.midiSetup.get(); } },
+        { "bank page", [] (MainComp& c) -> juce::Component* { c.showPanel (panelBankPage, true); return c.bankPage.get(); } },
+    };
+
+    for (const auto& overlay : overlays)
+        for (const auto& page : pages)
+            for (const bool pageFirst : { true, false })
+            {
+                SCOPED_TRACE (juce::String (overlay.name) + " / " + page.name + (pageFirst ? ", page first" : ", overlay first"));
+                Shell shell;
+                auto& c = *shell.comp;
+                c.setSize (1012, 595);
+
+                juce::Component* shownPage = nullptr;
+                if (pageFirst)
+                    shownPage = page.open (c);
+                overlay.open (c);
+                if (! pageFirst)
+                    shownPage = page.open (c);
+
+                auto* panel = overlay.panel (c);
+                ASSERT_NE (panel, nullptr);
+                ASSERT_NE (shownPage, nullptr);
+                ASSERT_FALSE (shownPage->getBounds().isEmpty());
+
+                const auto pageArea = shownPage->getBounds().getIntersection (c.getLocalBounds());
+                for (auto at : { pageArea.getCentre(), pageArea.getTopLeft() + juce::Point<int> (12, 12) })
+                {
+                    EXPECT_TRUE (takesClickAt (c, panel, at)) << at.toString();
+                }
+
+                if (auto* button = overlay.button (c))
+                    EXPECT_TRUE (takesClickAt (c, button, c.getLocalPoint (button, button->getLocalBounds().getCentre())));
+
+                // Drawn as the editor draws: where the page is, the overlay
+                // changes the pixels (dims or covers them).
+                const auto probe = pageArea.getTopLeft() + juce::Point<int> (12, 12);
+                const auto withOverlay = c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (probe.x, probe.y);
+                panel->setVisible (false);
+                const auto withoutOverlay = c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (probe.x, probe.y);
+                panel->setVisible (true);
+                EXPECT_NE (withOverlay.getARGB(), withoutOverlay.getARGB());
+
+                c.endTransfer();
+            }
+}
+
 TEST (MainCompStacking, JucesOwnFileDialogOpensAboveEveryPanel)
 {
     struct Case

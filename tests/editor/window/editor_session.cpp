@@ -11,8 +11,12 @@
 //
 // Script lines (coordinates in the editor's pixels; '#' starts a comment):
 //   click X Y | rclick X Y        press and release a mouse button there
-//   open-menu X Y PX PY RRGGBB    click there until the menu it opens shows
+//   open-menu X Y PX PY RRGGBB    one click there opens a menu that shows
 //                                 that colour at PX PY and stays open
+//   menu-first-click N X Y PX PY RRGGBB
+//                                 N times: one click there opens the menu
+//                                 (that colour at PX PY, staying), a second
+//                                 click on the button closes it
 //   pick X Y                      click a menu item of a menu already seen
 //   move X Y                      move the mouse there
 //   type TEXT                     type the rest of the line
@@ -266,30 +270,48 @@ namespace
 
             if (command == "open-menu")
             {
-                // JUCE closes a plug-in's menu when its window loses the X
-                // focus. A JUCE host answers the window manager's focus
-                // request for a click by giving the focus to its own proxy
-                // for the embedded window; when that answer comes after the
-                // plug-in has opened the menu (a busy machine), the menu
-                // closes at once. A user clicks again: so does this, once.
-                const auto menuShows = [&] (int limitMs)
+                // One click: the menu must show and stay open. A menu closed
+                // by the host's handling of the X focus is the plug-in's
+                // fault to mend, not the user's to click again.
+                const auto shown = [&] { return sameColour (pixelAt (number (3), number (4)), colour (5)); };
+                const bool ok = mouse (number (1), number (2), "1") && runMessagesUntil (shown);
+
+                if (ok)
+                    runMessages (300);
+
+                return check (ok && shown(), line);
+            }
+
+            if (command == "menu-first-click")
+            {
+                // Each time one click opens the menu, which stays open until
+                // a second click on its button closes it; no retry.
+                const int times = number (1);
+                int opened = 0;
+
+                for (int i = 0; i < times; ++i)
                 {
-                    const auto shown = [&] { return sameColour (pixelAt (number (3), number (4)), colour (5)); };
-                    if (! runMessagesUntil (shown, limitMs))
-                        return false;
+                    const auto shown = [&] { return sameColour (pixelAt (number (4), number (5)), colour (6)); };
+
+                    if (! mouse (number (2), number (3), "1") || ! runMessagesUntil (shown, 5000))
+                        break;
 
                     runMessages (300);
-                    return shown();
-                };
+                    if (! shown())
+                        break;
 
-                if (! mouse (number (1), number (2), "1"))
-                    return check (false, line);
+                    ++opened;
 
-                if (menuShows (5000))
-                    return check (true, line);
+                    // JUCE ignores a click within 250 ms of the menu's opening.
+                    if (! mouse (number (2), number (3), "1")
+                        || ! runMessagesUntil ([&] { return ! shown(); }))
+                        break;
 
-                std::cout << "NOTE the menu closed by itself (the host took the focus): clicking again" << std::endl;
-                return check (mouse (number (1), number (2), "1") && menuShows (waitLimitMs), line);
+                    runMessages (200);
+                }
+
+                return check (opened == times, line + " (" + juce::String (opened) + " of " + juce::String (times)
+                                                + " opened on the first click)");
             }
 
             if (command == "pick")
