@@ -8,4 +8,9 @@ bool WindowPlatform::keepAboveTopLevelOf (juce::Component&, juce::Component&)
     return false;
 }
 
+bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component&)
+{
+    return false;
+}
+
 #endif
