@@ -11,6 +11,7 @@ EmbedderFocus::EmbedderFocus (juce::Component& editorToWatch)
 
 EmbedderFocus::~EmbedderFocus()
 {
+    stopTimer();
     editor.removeMouseListener (this);
 }
 
@@ -19,6 +20,45 @@ void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
     // Only for what takes typing: a menu the click opens is a window of its
     // own, which the host taking the focus for the editor would leave without
     // its keys.
-    if (ClickFocus::typingTargetOf (e.eventComponent) != nullptr)
-        WindowPlatform::askEmbedderForKeyboardFocus (editor);
+    clicked = ClickFocus::typingTargetOf (e.eventComponent);
+
+    if (clicked == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    WindowPlatform::askEmbedderForKeyboardFocus (editor);
+
+    constexpr int intervalMs = 50, watchMs = 2000;
+    checksLeft = watchMs / intervalMs;
+    startTimer (intervalMs);
+}
+
+void EmbedderFocus::timerCallback()
+{
+    if (takeBackFromHost() || --checksLeft <= 0 || clicked == nullptr)
+    {
+        clicked = nullptr;
+        stopTimer();
+    }
+}
+
+bool EmbedderFocus::takeBackFromHost()
+{
+    if (clicked == nullptr || ! clicked->isShowing()
+        || ! editor.getScreenBounds().contains (juce::Desktop::getMousePosition())
+        || ! WindowPlatform::focusIsOnWindowHolding (editor))
+        return false;
+
+    auto* target = clicked.getComponent();
+    clicked = nullptr;
+
+    // JUCE may still count the clicked part as focused and then asks the
+    // window system for nothing: the window takes the X focus itself.
+    if (auto* peer = editor.getPeer())
+        peer->grabFocus();
+
+    target->grabKeyboardFocus();
+    return true;
 }

@@ -31,4 +31,11 @@ namespace WindowPlatform
     // does not speak XEmbed ignores the message. False (and nothing sent)
     // for a top-level window or where windows are not X11's.
     bool askEmbedderForKeyboardFocus (juce::Component& editor);
+
+    // Whether the keyboard focus is on a window that holds the editor's
+    // window (the host's own window it is embedded in), as a host built on
+    // JUCE that does not embed through XEmbed (its VST2 hosting) sets it when
+    // it answers the window manager's focus request for a click in the
+    // editor. False for any other window, or where windows are not X11's.
+    bool focusIsOnWindowHolding (juce::Component& editor);
 }

@@ -133,4 +133,44 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
     return true;
 }
 
+bool WindowPlatform::focusIsOnWindowHolding (juce::Component& editor)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto window = nativeWindowOf (editor);
+
+    if (display == nullptr || window == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    ::Window focus = 0;
+    int revert = 0;
+    x11->xGetInputFocus (display, &focus, &revert);
+
+    if (focus == None || focus == PointerRoot)
+        return false;
+
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            x11->xFree (children);
+
+        if (parent == 0 || parent == root)
+            return false;
+
+        if (parent == focus)
+            return true;
+
+        window = parent;
+    }
+}
+
 #endif

@@ -37,4 +37,9 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component&)
     return false;
 }
 
+bool WindowPlatform::focusIsOnWindowHolding (juce::Component&)
+{
+    return false;
+}
+
 #endif

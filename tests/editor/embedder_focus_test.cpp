@@ -12,12 +12,15 @@ namespace
 {
     // The part of a host built on JUCE that decides where the keys go, on a
     // display connection of its own as in a host process: a top-level window
-    // with a 1x1 key proxy and the window the editor is embedded in. It
-    // follows juce_linux_XEmbedComponent.cpp: an XEMBED_REQUEST_FOCUS from a
-    // client that advertises _XEMBED_INFO gives the embedding component the
-    // keyboard focus and the X focus to the client; the answer to the window
-    // manager's WM_TAKE_FOCUS for a click then sets the X focus to the
-    // client while the embedding component has the focus, else to the proxy.
+    // with a 1x1 key proxy and a window to embed the editor in. Embedding
+    // through XEmbed (its VST3 hosting) it follows
+    // juce_linux_XEmbedComponent.cpp: an XEMBED_REQUEST_FOCUS from a client
+    // that advertises _XEMBED_INFO gives the embedding component the keyboard
+    // focus and the X focus to the client; the answer to the window manager's
+    // WM_TAKE_FOCUS for a click then sets the X focus to the client while the
+    // embedding component has the focus, else to the proxy. With the editor
+    // a plain child of its top-level window (its VST2 hosting) the answer is
+    // that top-level window.
     struct JuceLikeHost
     {
         JuceLikeHost()
@@ -75,17 +78,24 @@ namespace
 
         // Handles what the host's connection received, then answers the
         // window manager's focus request for the click.
-        void handleEventsAndTakeFocus (::Window client)
+        void handleEventsAndTakeFocus (::Window client, bool xembed)
         {
+            if (! xembed)
+            {
+                x11->xSetInputFocus (display, top, RevertToParent, CurrentTime);
+                x11->xSync (display, False);
+                return;
+            }
+
             x11->xSync (display, False);
-            const auto xembed = x11->xInternAtom (display, "_XEMBED", False);
+            const auto xembedMessage = x11->xInternAtom (display, "_XEMBED", False);
 
             while (x11->xPending (display) > 0)
             {
                 XEvent e;
                 x11->xNextEvent (display, &e);
 
-                if (e.type == ClientMessage && e.xclient.window == embedder && e.xclient.message_type == xembed
+                if (e.type == ClientMessage && e.xclient.window == embedder && e.xclient.message_type == xembedMessage
                     && e.xclient.format == 32 && e.xclient.data.l[1] == 3 && clientSpeaksXEmbed (client))
                 {
                     embeddedHasFocus = true;
@@ -156,38 +166,44 @@ namespace
 }
 
 // The editor's own focus request on a click races the host's answer to the
-// window manager, which a host built on JUCE gives its key proxy window; when
-// the host's comes last, the keys typed into the field just clicked are lost.
-// Asking the embedder for the focus makes the host's answer the editor's
-// window. A top-level window (the library window) asks nobody.
+// window manager, which a host built on JUCE gives its key proxy or its own
+// top-level window; when the host's comes last, the keys typed into the
+// field just clicked are lost. Asking the embedder for the focus makes the
+// host's answer the editor's window; a host that does not speak XEmbed has
+// its focus taken back. A top-level window (the library window) asks nobody.
 TEST (EmbedderFocusOnScreen, TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
-    JuceLikeHost host;
-    ASSERT_NE (host.display, nullptr);
+    for (const bool xembed : { true, false })
+    {
+        SCOPED_TRACE (xembed ? "embedded through XEmbed" : "a child of the host's top-level window");
 
-    EmbeddedEditor editor;
-    editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) host.embedder);
-    editor.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing(); }, 5000));
-    pumpFor (300);
+        JuceLikeHost host;
+        ASSERT_NE (host.display, nullptr);
 
-    const auto client = (::Window) (juce::pointer_sized_uint) editor.getWindowHandle();
+        EmbeddedEditor editor;
+        editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) (xembed ? host.embedder : host.top));
+        editor.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing(); }, 5000));
+        pumpFor (300);
 
-    clickOnScreen (editor, { 40, 35 });
-    host.handleEventsAndTakeFocus (client);
-    pumpFor (300);
+        const auto client = (::Window) (juce::pointer_sized_uint) editor.getWindowHandle();
 
-    EXPECT_TRUE (host.embeddedHasFocus) << "the host's embedding window got no focus request";
-    EXPECT_EQ (focusedWindow(), client);
+        clickOnScreen (editor, { 40, 35 });
+        host.handleEventsAndTakeFocus (client, xembed);
+        pumpFor (300);
 
-    pressKeyInFocusedWindow (XK_x);
-    pumpUntil ([&] { return editor.field.getText().isNotEmpty(); }, 2000);
-    EXPECT_EQ (editor.field.getText(), "x");
+        EXPECT_EQ (host.embeddedHasFocus, xembed) << "the focus request reached the embedder";
+        EXPECT_EQ (focusedWindow(), client);
 
-    editor.removeFromDesktop();
+        pressKeyInFocusedWindow (XK_x);
+        pumpUntil ([&] { return editor.field.getText().isNotEmpty(); }, 2000);
+        EXPECT_EQ (editor.field.getText(), "x");
+
+        editor.removeFromDesktop();
+    }
 
     juce::Component topLevel;
     topLevel.setBounds (40, 40, 200, 120);
