@@ -52,7 +52,8 @@ private:
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
 
-    // A click in the editor asks the host's embedding window for the keys.
+    // A click into a text field or the keyboard player keeps the keys from
+    // the host's own window.
     // Declared last: it stops listening before any part of the editor goes.
     std::unique_ptr<EmbedderFocus> embedderFocus;
 

@@ -25,9 +25,9 @@ namespace WindowPlatform
     // A host built on JUCE answers the window manager's focus request for a
     // click with its own key proxy window unless its embedding component has
     // the focus, and that answer can come after the editor's own focus
-    // request, so the keys typed next go to the proxy. Asked on every click
-    // in the editor, the host gives its embedding component the focus and
-    // from then on points the X focus at the editor's window. A host that
+    // request, so the keys typed next go to the proxy. Asked on the click,
+    // the host gives its embedding component the focus and from then on
+    // points the X focus at the editor's window. A host that
     // does not speak XEmbed ignores the message. False (and nothing sent)
     // for a top-level window or where windows are not X11's.
     bool askEmbedderForKeyboardFocus (juce::Component& editor);
