@@ -26,7 +26,8 @@ set(tarsivo_on_screen_tests
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
     MenuHelper.MenusOpenInsideTheWindowOfTheirControl
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
-    XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled)
+    XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled
+    EmbedderFocusOnScreen.TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
 gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120

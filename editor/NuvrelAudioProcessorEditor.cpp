@@ -33,10 +33,13 @@ NuvrelAudioProcessorEditor::NuvrelAudioProcessorEditor (NuvrelAudioProcessor* p)
 
     const auto size = sizeForWidth (owner.lastUIWidth);
     setSize (size.getWidth(), size.getHeight());
+
+    embedderFocus = std::make_unique<EmbedderFocus> (*this);
 }
 
 NuvrelAudioProcessorEditor::~NuvrelAudioProcessorEditor()
 {
+    embedderFocus.reset();
     setConstrainer (nullptr);
     resizeCorner.reset();
     mainComp.reset();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "editor/ClickFocus.h"
+#include "editor/EmbedderFocus.h"
 #include "editor/XEventDrain.h"
 
 class NuvrelAudioProcessor;
@@ -50,6 +51,11 @@ private:
     juce::SharedResourcePointer<XEventDrain> xEventDrain;
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+
+    // A click into a text field or the keyboard player keeps the keys from
+    // the host's own window.
+    // Declared last: it stops listening before any part of the editor goes.
+    std::unique_ptr<EmbedderFocus> embedderFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NuvrelAudioProcessorEditor)
 };

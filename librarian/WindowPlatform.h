@@ -18,4 +18,24 @@ namespace WindowPlatform
     // holds `anchor`. False when either has no native window yet, or the
     // platform has no such tie; nothing changes then.
     bool keepAboveTopLevelOf (juce::Component& window, juce::Component& anchor);
+
+    // For a plug-in's editor embedded in a host's window: asks the host for
+    // the keyboard focus the way an XEmbed client does: it sends the
+    // embedder (the parent of its window) XEMBED_REQUEST_FOCUS.
+    // A host built on JUCE answers the window manager's focus request for a
+    // click with its own key proxy window unless its embedding component has
+    // the focus, and that answer can come after the editor's own focus
+    // request, so the keys typed next go to the proxy. Asked on the click,
+    // the host gives its embedding component the focus and from then on
+    // points the X focus at the editor's window. A host that
+    // does not speak XEmbed ignores the message. False (and nothing sent)
+    // for a top-level window or where windows are not X11's.
+    bool askEmbedderForKeyboardFocus (juce::Component& editor);
+
+    // Whether the keyboard focus is on a window that holds the editor's
+    // window (the host's own window it is embedded in), as a host built on
+    // JUCE that does not embed through XEmbed (its VST2 hosting) sets it when
+    // it answers the window manager's focus request for a click in the
+    // editor. False for any other window, or where windows are not X11's.
+    bool focusIsOnWindowHolding (juce::Component& editor);
 }

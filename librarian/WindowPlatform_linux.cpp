@@ -86,4 +86,91 @@ bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Compone
     return true;
 }
 
+bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    const auto own = nativeWindowOf (editor);
+
+    if (display == nullptr || own == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (x11->xQueryTree (display, own, &root, &parent, &children, &count) == 0)
+        return false;
+
+    if (children != nullptr)
+        x11->xFree (children);
+
+    // A window the window manager manages (WM_STATE) or one directly on the
+    // root is a top-level window, which has no embedder to ask.
+    const Atom wmState = x11->xInternAtom (display, "WM_STATE", True);
+
+    if (parent == 0 || parent == root || (wmState != None && hasProperty (display, own, wmState)))
+        return false;
+
+    // JUCE gives every window it creates _XEMBED_INFO (version 0, mapped),
+    // which a host speaking XEmbed needs before it honours the request.
+    const Atom xembed = x11->xInternAtom (display, "_XEMBED", False);
+    constexpr long xembedRequestFocus = 3;
+
+    XEvent event {};
+    auto& message = event.xclient;
+    message.type = ClientMessage;
+    message.window = parent;
+    message.message_type = xembed;
+    message.format = 32;
+    message.data.l[0] = CurrentTime;
+    message.data.l[1] = xembedRequestFocus;
+
+    x11->xSendEvent (display, parent, False, NoEventMask, &event);
+    x11->xFlush (display);
+    return true;
+}
+
+bool WindowPlatform::focusIsOnWindowHolding (juce::Component& editor)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto window = nativeWindowOf (editor);
+
+    if (display == nullptr || window == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    ::Window focus = 0;
+    int revert = 0;
+    x11->xGetInputFocus (display, &focus, &revert);
+
+    if (focus == None || focus == PointerRoot)
+        return false;
+
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            x11->xFree (children);
+
+        if (parent == 0 || parent == root)
+            return false;
+
+        if (parent == focus)
+            return true;
+
+        window = parent;
+    }
+}
+
 #endif

@@ -8,4 +8,14 @@ bool WindowPlatform::keepAboveTopLevelOf (juce::Component&, juce::Component&)
     return false;
 }
 
+bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component&)
+{
+    return false;
+}
+
+bool WindowPlatform::focusIsOnWindowHolding (juce::Component&)
+{
+    return false;
+}
+
 #endif

@@ -30,4 +30,16 @@ bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Compone
     return true;
 }
 
+// A Windows host gives a child window the focus it takes on a click; no
+// embedding protocol to speak.
+bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component&)
+{
+    return false;
+}
+
+bool WindowPlatform::focusIsOnWindowHolding (juce::Component&)
+{
+    return false;
+}
+
 #endif
