@@ -29,6 +29,23 @@ namespace
         return status == Success && type != None;
     }
 
+    // The parent of `window` and the screen's root; false when the window is
+    // gone (a host may destroy its window at any time).
+    bool parentOf (::Display* display, ::Window window, ::Window& parent, ::Window& root)
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            x11->xFree (children);
+
+        return true;
+    }
+
     // A plug-in's editor is a child window inside the host's window, which a
     // reparenting window manager puts into a frame of its own. The window
     // manager knows the host's window, not the frame nor the editor's: that
@@ -42,14 +59,10 @@ namespace
 
         for (;;)
         {
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
+            ::Window root = 0, parent = 0;
 
-            if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            if (! parentOf (display, window, parent, root))
                 return managed;
-
-            if (children != nullptr)
-                x11->xFree (children);
 
             if (wmState != None && hasProperty (display, window, wmState))
                 managed = window;
@@ -98,14 +111,10 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
     juce::XWindowSystemUtilities::ScopedXLock xLock;
     auto* x11 = juce::X11Symbols::getInstance();
 
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
+    ::Window root = 0, parent = 0;
 
-    if (x11->xQueryTree (display, own, &root, &parent, &children, &count) == 0)
+    if (! parentOf (display, own, parent, root))
         return false;
-
-    if (children != nullptr)
-        x11->xFree (children);
 
     // A window the window manager manages (WM_STATE) or one directly on the
     // root is a top-level window, which has no embedder to ask.
@@ -154,14 +163,10 @@ bool WindowPlatform::focusIsOnWindowHolding (juce::Component& editor)
 
     for (;;)
     {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
+        ::Window root = 0, parent = 0;
 
-        if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        if (! parentOf (display, window, parent, root))
             return false;
-
-        if (children != nullptr)
-            x11->xFree (children);
 
         if (parent == 0 || parent == root)
             return false;
