@@ -51,9 +51,11 @@ namespace MenuHelper
         };
     }
 
-    bool closedByFocusTheft (int result, juce::uint32 msOpen, bool foreground, bool pointerOnWindow, int reopensLeft)
+    bool closedByFocusTheft (int result, juce::uint32 msOpen, bool foreground, bool pointerOnWindow,
+                             bool clickedWhileOpen, int reopensLeft)
     {
-        return result == 0 && reopensLeft > 0 && ! foreground && pointerOnWindow && msOpen <= focusTheftWindowMs;
+        return result == 0 && reopensLeft > 0 && ! foreground && pointerOnWindow && ! clickedWhileOpen
+            && msOpen <= focusTheftWindowMs;
     }
 
     namespace
@@ -120,17 +122,23 @@ namespace MenuHelper
             menu.setLookAndFeel (look.get());
 
             const auto opened = juce::Time::getMillisecondCounter();
+            const auto openedAt = juce::Time::getCurrentTime();
             auto deliver = makeMenuCallback (request->owner.getComponent(), std::move (look), request->onResult);
 
-            menu.showMenuAsync (request->options, [request, opened, deliver] (int result) mutable
+            menu.showMenuAsync (request->options, [request, opened, openedAt, deliver] (int result) mutable
             {
+                // The mouse source sees every press in the plug-in's windows,
+                // the one that dismissed this menu too.
+                const bool clickedWhileOpen = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime() > openedAt;
+
                 auto* window = request->window.getComponent();
                 const bool pointerOnWindow = window != nullptr && window->isOnDesktop() && window->getScreenBounds().contains (
                                                  juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt());
 
                 if (stillThere (*request)
                     && closedByFocusTheft (result, juce::Time::getMillisecondCounter() - opened,
-                                           juce::Process::isForegroundProcess(), pointerOnWindow, request->reopensLeft))
+                                           juce::Process::isForegroundProcess(), pointerOnWindow, clickedWhileOpen,
+                                           request->reopensLeft))
                 {
                     deliver = nullptr;   // drops this showing's look
                     --request->reopensLeft;

@@ -34,9 +34,12 @@ namespace MenuHelper
     juce::PopupMenu::Options insideWindow (juce::PopupMenu::Options options, juce::Component* owner);
 
     // Whether a menu that closed with this result was closed by the host
-    // taking the focus rather than by the user, and is to be shown again.
+    // taking the focus rather than by the user, and is to be shown again. A
+    // mouse button pressed while it was open is the user's dismissal (a click
+    // on its button closes it), whoever held the focus then.
     constexpr juce::uint32 focusTheftWindowMs = 1000;
-    bool closedByFocusTheft (int result, juce::uint32 msOpen, bool foreground, bool pointerOnWindow, int reopensLeft);
+    bool closedByFocusTheft (int result, juce::uint32 msOpen, bool foreground, bool pointerOnWindow,
+                             bool clickedWhileOpen, int reopensLeft);
 
     // Shows the menu with the pop-up look (ParDes::createPopupLookAndFeel) and
     // later calls onResult with the chosen item id, or 0 when dismissed; the

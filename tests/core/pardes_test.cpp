@@ -231,17 +231,18 @@ TEST (MenuHelper, CallbackIsSkippedWhenTheOwnerIsGone)
 // in the plug-in, a click in another program) stay closed.
 TEST (MenuHelper, OnlyAMenuClosedByTheHostTakingTheFocusIsShownAgain)
 {
-    const struct { const char* what; int result; juce::uint32 msOpen; bool foreground, pointerOnWindow; int reopensLeft; bool reopen; } cases[] = {
-        { "host took the focus just after the click", 0,   52, false, true,  1, true },
-        { "an item was chosen",                       5,   52, false, true,  1, false },
-        { "dismissed in the plug-in (Escape, click)", 0,   52, true,  true,  1, false },
-        { "the user clicked another program",         0,  400, false, false, 1, false },
-        { "focus lost long after opening",            0, MenuHelper::focusTheftWindowMs + 1, false, true, 1, false },
-        { "already shown again once",                 0,   52, false, true,  0, false },
+    const struct { const char* what; int result; juce::uint32 msOpen; bool foreground, pointerOnWindow, clicked; int reopensLeft; bool reopen; } cases[] = {
+        { "host took the focus just after the click", 0,   52, false, true,  false, 1, true },
+        { "an item was chosen",                       5,   52, false, true,  false, 1, false },
+        { "dismissed in the plug-in (Escape, click)", 0,   52, true,  true,  false, 1, false },
+        { "the user clicked another program",         0,  400, false, false, false, 1, false },
+        { "its button clicked again, host has focus", 0,  400, false, true,  true,  1, false },
+        { "focus lost long after opening",            0, MenuHelper::focusTheftWindowMs + 1, false, true, false, 1, false },
+        { "already shown again once",                 0,   52, false, true,  false, 0, false },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (MenuHelper::closedByFocusTheft (c.result, c.msOpen, c.foreground, c.pointerOnWindow, c.reopensLeft), c.reopen) << c.what;
+        EXPECT_EQ (MenuHelper::closedByFocusTheft (c.result, c.msOpen, c.foreground, c.pointerOnWindow, c.clicked, c.reopensLeft), c.reopen) << c.what;
 }
 
 // A menu of a control in a window on the desktop opens inside that window;

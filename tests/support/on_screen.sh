@@ -25,10 +25,18 @@ exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
         done
         return 0
     }
-    for _ in $(seq 100); do
-        wm_ready && break
+    # A loaded machine can take many seconds to start it; without it JUCE
+    # dies with BadAtom, which would blame the test.
+    ready=0
+    for _ in $(seq 600); do
+        wm_ready && { ready=1; break; }
         sleep 0.1
     done
+    if [ "$ready" -ne 1 ]; then
+        echo "on_screen.sh: the window manager did not start within 60 s" >&2
+        kill "$wm" 2> /dev/null || true
+        exit 1
+    fi
     status=0
     "$@" || status=$?
     kill "$wm" 2> /dev/null || true
