@@ -122,14 +122,18 @@ namespace MenuHelper
             menu.setLookAndFeel (look.get());
 
             const auto opened = juce::Time::getMillisecondCounter();
-            const auto openedAt = juce::Time::getCurrentTime();
+            // The last press when the menu opened, which may be the one that
+            // opened it: only a later one is a press while it was open. (A
+            // press's time is the X server's, offset, so it cannot be compared
+            // with the clock.)
+            const auto pressAtOpening = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
             auto deliver = makeMenuCallback (request->owner.getComponent(), std::move (look), request->onResult);
 
-            menu.showMenuAsync (request->options, [request, opened, openedAt, deliver] (int result) mutable
+            menu.showMenuAsync (request->options, [request, opened, pressAtOpening, deliver] (int result) mutable
             {
                 // The mouse source sees every press in the plug-in's windows,
                 // the one that dismissed this menu too.
-                const bool clickedWhileOpen = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime() > openedAt;
+                const bool clickedWhileOpen = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime() != pressAtOpening;
 
                 auto* window = request->window.getComponent();
                 const bool pointerOnWindow = window != nullptr && window->isOnDesktop() && window->getScreenBounds().contains (
