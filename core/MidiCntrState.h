@@ -160,6 +160,10 @@ public:
     // the end of the engine writes the same way; false when a write failed.
     bool saveChangedFiles();
 
+    // Expires when the timer that calls saveChangedFiles is gone: on the
+    // message thread, even when the engine ends on another thread (tests).
+    std::weak_ptr<const void> fileWatchLifetime() const;
+
     // A settings write from any thread: the item changes, then the write, run
     // on the message thread (at once when called there). Nothing happens when
     // this engine is gone by then.
@@ -296,8 +300,7 @@ private:
     bool banksDifferFrom (const juce::MemoryBlock& image) const;
     struct SettingsSaveGuard;
     std::shared_ptr<SettingsSaveGuard> settingsSaveGuard;
-    struct FileWatch;
-    std::unique_ptr<juce::Timer> fileWatch;
+    class FileWatch;
 
     // Each file's content as this instance last read or wrote it: what differs
     // from it now is what this instance changed.

@@ -36,34 +36,40 @@ namespace
     }
 }
 
-// Lets a save handed to the message thread find out whether its engine still
-// exists; the engine clears `owner` under `lock` before it goes.
+// Writes each change soon after it happens, whoever made it: the pages write
+// the mirrors' bytes and the settings items directly, and the MIDI input
+// thread fills the mirrors. Runs on the message thread, where JUCE calls it
+// with its timer lock released: stopping the timer does not wait for a tick
+// already running, so the timer is deleted only on the message thread, after
+// any tick has returned (see SettingsSaveGuard).
+class MidiCntrState::FileWatch final : public juce::Timer
+{
+public:
+    explicit FileWatch (SettingsSaveGuard& g) : guard (g) {}
+    void timerCallback() override;
+
+private:
+    SettingsSaveGuard& guard;
+};
+
+// What outlives the engine for the message thread: a save handed to it finds
+// out whether its engine still exists (the engine clears `owner` under `lock`
+// before it goes), and the file watch lives here, so a tick that has begun
+// reads nothing freed. An engine that ends on another thread hands a share to
+// the message thread, which drops it only after any tick there has returned.
 struct MidiCntrState::SettingsSaveGuard
 {
     juce::CriticalSection lock;
     MidiCntrState* owner = nullptr;
+    std::unique_ptr<FileWatch> fileWatch;
 };
 
-// Writes each change soon after it happens, whoever made it: the pages write
-// the mirrors' bytes and the settings items directly, and the MIDI input
-// thread fills the mirrors. Runs on the message thread; the guard keeps a tick
-// away from an engine that is being destroyed on another thread.
-struct MidiCntrState::FileWatch final : public juce::Timer
+void MidiCntrState::FileWatch::timerCallback()
 {
-    explicit FileWatch (std::shared_ptr<SettingsSaveGuard> g) : guard (std::move (g)) {}
-
-    void timerCallback() override
-    {
-        // A copy, so that the guard outlives this tick even when the engine
-        // finishes going meanwhile.
-        const auto keep = guard;
-        const juce::ScopedLock sl (keep->lock);
-        if (keep->owner != nullptr)
-            keep->owner->saveChangedFiles();
-    }
-
-    std::shared_ptr<SettingsSaveGuard> guard;
-};
+    const juce::ScopedLock sl (guard.lock);
+    if (guard.owner != nullptr)
+        guard.owner->saveChangedFiles();
+}
 
 //==============================================================================
 void MidiCntrState::attachToFiles()
@@ -91,19 +97,27 @@ void MidiCntrState::watchFiles()
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
 
-    fileWatch = std::make_unique<FileWatch> (settingsSaveGuard);
-    fileWatch->startTimer (fileWatchPeriodMs);
+    settingsSaveGuard->fileWatch = std::make_unique<FileWatch> (*settingsSaveGuard);
+    settingsSaveGuard->fileWatch->startTimer (fileWatchPeriodMs);
 }
 
 void MidiCntrState::detachFromFiles()
 {
+    // Waits for a tick that is writing: no tick runs on an engine that is going.
     {
         const juce::ScopedLock sl (settingsSaveGuard->lock);
         settingsSaveGuard->owner = nullptr;
     }
 
-    if (fileWatch != nullptr)
-        fileWatch->stopTimer();
+    if (settingsSaveGuard->fileWatch != nullptr)
+        settingsSaveGuard->fileWatch->stopTimer();
+
+    // A host may end the engine on its own thread while a tick has just begun
+    // on the message thread; that tick still reads the timer and the guard. A
+    // share handed to the message thread keeps both until that tick has
+    // returned: whichever share goes last, no tick can be running by then.
+    if (! isMessageThreadOrNone())
+        juce::MessageManager::callAsync ([share = settingsSaveGuard] {});
 
     // An answer whose save had not reached the message thread yet still counts.
     if (synthFound)
@@ -112,6 +126,11 @@ void MidiCntrState::detachFromFiles()
     loadOrSaveSettings (1);
     saveDataFile();
     writePortSettings();
+}
+
+std::weak_ptr<const void> MidiCntrState::fileWatchLifetime() const
+{
+    return settingsSaveGuard;
 }
 
 bool MidiCntrState::saveChangedFiles()

@@ -189,6 +189,32 @@ TEST (SettingsFile, ASaveHandedOverAfterTheEngineIsGoneDoesNothing)
     EXPECT_EQ (parseSettingsText (atEnd)[1], "-1");
 }
 
+// JUCE runs a timer's tick with its timer lock released, so stopping the
+// timer does not wait for a tick that has just begun on the message thread.
+// A host that ends the engine on its own thread must leave the timer, and
+// what its tick reads, to the message thread.
+TEST (SettingsFile, TheFileWatchGoesOnTheMessageThread)
+{
+    TempSettingsFolder temp (TempSettingsFolder::notMade);
+
+    auto endedElsewhere = makeEngine();
+    const auto watch = endedElsewhere->fileWatchLifetime();
+    ASSERT_FALSE (watch.expired());
+
+    std::thread hostThread ([&] { endedElsewhere.reset(); });
+    hostThread.join();
+    EXPECT_FALSE (watch.expired());
+
+    dispatchQueuedMessages();
+    EXPECT_TRUE (watch.expired());
+
+    // Ended on the message thread, no tick can be running: it goes at once.
+    auto endedHere = makeEngine();
+    const auto here = endedHere->fileWatchLifetime();
+    endedHere.reset();
+    EXPECT_TRUE (here.expired());
+}
+
 //==============================================================================
 TEST (DataFile, SizesChooseBetweenTheFileAndTheFactoryBanks)
 {
