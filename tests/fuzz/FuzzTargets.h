@@ -358,9 +358,15 @@ namespace fuzz
         FUZZ_CHECK (state.ports != nullptr);
         FUZZ_CHECK (state.ports->sysexSizeChoice == 0 || state.ports->sysexSizeChoice == 1);
 
-        // A device opens only for the exact name of one that exists.
-        FUZZ_CHECK (! state.ports->isInputOpen() || state.portNames[0] == "Mopho In");
-        FUZZ_CHECK (! state.ports->isOutputOpen() || state.portNames[1] == "Mopho Out");
+        // A device opens exactly when the saved name stands for one that
+        // exists: its own name, or the same under the numbering Windows and
+        // JUCE give repeated devices, never another model's.
+        const auto standsFor = [] (const juce::String& saved, const char* device)
+        {
+            return MidiCntrState::matchPortName (saved, device) != MidiCntrState::PortNameMatch::none;
+        };
+        FUZZ_CHECK (state.ports->isInputOpen() == standsFor (state.portNames[0], "Mopho In"));
+        FUZZ_CHECK (state.ports->isOutputOpen() == standsFor (state.portNames[1], "Mopho Out"));
 
         // What a later save writes reads back as the same names (an empty
         // name is written as nothing, which reads back as none).
