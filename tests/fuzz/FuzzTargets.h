@@ -307,7 +307,14 @@ namespace fuzz
         writeFile (LibraryModel::getAutomaticFile(), data, size);
         const int whole = LibraryFileFormat::countWholeRecords (size, (size_t) LibraryFileFormat::headerSize);
 
-        FUZZ_CHECK (library.loadAutomaticFile());
+        // A file above the library's limit is refused, and says so; any other
+        // loads, an empty one as an empty library.
+        const auto loaded = library.loadAutomaticFile();
+        FUZZ_CHECK ((bool) loaded == ((juce::int64) size <= LibraryFileFormat::maxFileBytes));
+        FUZZ_CHECK (loaded || loaded.message.isNotEmpty());
+        if (! loaded)
+            return;
+
         FUZZ_CHECK (list.getNumRecords() == whole);
         FUZZ_CHECK (list.getLibraryData().getSize() == (size_t) whole * programRecordSize);
         FUZZ_CHECK (list.getNumRows() == whole);
@@ -322,10 +329,12 @@ namespace fuzz
         const int imported = list.getNumImportRecords();
         FUZZ_CHECK (imported <= whole);
 
+        // The library never grows past what a library file may hold.
         if (imported > 0)
         {
-            FUZZ_CHECK (library.commitImport (true));
-            FUZZ_CHECK (list.getNumRecords() == whole + imported);
+            const bool fits = whole + imported <= LibraryFileFormat::maxRecords;
+            FUZZ_CHECK (library.commitImport (true) == fits);
+            FUZZ_CHECK (list.getNumRecords() == (fits ? whole + imported : whole));
         }
     }
 
