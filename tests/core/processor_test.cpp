@@ -578,8 +578,8 @@ namespace
 
     // Runs a VST3 host's blocks of 512 samples at 48 kHz, and the moves at
     // their times between them, until some blocks after the last move; the
-    // values of the parameter sent to the synth.
-    // Between pausedFromMs and pausedToMs the host calls no process at all.
+    // values of the parameter sent to the synth. Between pausedFromMs and
+    // pausedToMs the host calls no process at all.
     std::vector<int> valuesSentWithBlocksRunning (int index, int lag, const std::vector<Move>& moves,
                                                   double pausedFromMs = 0.0, double pausedToMs = 0.0)
     {
