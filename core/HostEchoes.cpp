@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+void HostEchoes::setBlockLength (double blockMs) noexcept
+{
+    wait = blockMs > 0.0 ? juce::jlimit (shortestWaitMs, windowMs, echoBlocks * blockMs) : windowMs;
+}
+
 void HostEchoes::noteReported (int index, int value, double nowMs) noexcept
 {
     if (! juce::isPositiveAndBelow (index, numParameters))
@@ -11,16 +16,15 @@ void HostEchoes::noteReported (int index, int value, double nowMs) noexcept
 
     // Reports the host had its time to hand back are not carried into a new
     // run of them.
-    if (r.expiredAt (nowMs))
+    if (r.expiredAt (nowMs, wait))
         r.count = 0;
 
     if (r.count == capacity)
-    {
-        r.first = (r.first + 1) % capacity;
-        --r.count;
-    }
+        r.dropOldest (1);
 
-    r.values[(size_t) ((r.first + r.count) % capacity)] = (std::uint16_t) juce::jlimit (0, 0xffff, value);
+    const auto s = r.slot (r.count);
+    r.values[s] = (std::uint16_t) juce::jlimit (0, 0xffff, value);
+    r.reportedMs[s] = nowMs;
     ++r.count;
     r.lastReportMs = nowMs;
 }
@@ -32,7 +36,7 @@ bool HostEchoes::isEcho (int index, int value, double nowMs) noexcept
 
     auto& r = reports[(size_t) index];
 
-    if (r.count == 0 || r.expiredAt (nowMs))
+    if (r.count == 0 || r.expiredAt (nowMs, wait))
     {
         r.count = 0;
         return false;
@@ -42,13 +46,17 @@ bool HostEchoes::isEcho (int index, int value, double nowMs) noexcept
     // later pass stays expected.
     for (int i = 0; i < r.count; ++i)
     {
-        if (r.at (i) == value)
+        if (r.values[r.slot (i)] == value)
         {
-            r.first = (r.first + i + 1) % capacity;
-            r.count -= i + 1;
+            r.dropOldest (i + 1);
             return true;
         }
     }
+
+    // The host's own value. Reports younger than the wait may still be in the
+    // host's queue behind it; the older ones it has passed on or dropped.
+    while (r.count > 0 && nowMs - r.reportedMs[r.slot (0)] > wait)
+        r.dropOldest (1);
 
     return false;
 }

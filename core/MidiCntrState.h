@@ -189,10 +189,20 @@ public:
     void readPortSettings();
     bool writePortSettings();
 
+    // How closely a listed device name stands for a saved port name: the same
+    // name, the same under the number Windows gives a repeated or re-plugged
+    // device ("2- Name"), or the same with or without the number JUCE appends
+    // to a name listed twice ("Name-2"). Other numbers are part of the name
+    // ("UA-25" and "UA-101" are two models, "OUT 0-1" and "OUT 0-2" two
+    // ports), so two names that end in different numbers never match. A name
+    // of 2 characters or fewer matches nothing, and "NONE" (no port chosen)
+    // or a name whose own part is that short only itself.
+    enum class PortNameMatch { none, exact, windowsNumber, juceNumber };
+    static PortNameMatch matchPortName (const juce::String& saved, const juce::String& listed);
+
     // Position, counted from 1, of the first available device with exactly this
-    // name, else of the first whose name differs only by the numbering Windows
-    // and JUCE give repeated or re-plugged devices ("2- Name", "Name-2"); 0 when
-    // none matches or the name has 2 characters or fewer.
+    // name, else of the first under a Windows number, else under JUCE's (see
+    // matchPortName); 0 when none matches.
     int findInputIndex (const juce::String& name) const;
     int findOutputIndex (const juce::String& name) const;
 

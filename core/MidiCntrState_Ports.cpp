@@ -50,53 +50,43 @@ namespace
         return rest.substring (1).getLargeIntValue() >= 2;
     }
 
-    // How closely a listed device name stands for a saved one: the same name
-    // first, then the same name under a Windows number, then the same name
-    // with or without JUCE's number for a repeated name. Other numbers are
-    // part of the name ("UA-25" and "UA-101" are two models, "OUT 0-1" and
-    // "OUT 0-2" two ports), so two names that end in different numbers never
-    // match.
-    enum class NameMatch { none, exact, windowsNumber, juceNumber };
-
-    NameMatch matchDeviceName (const juce::String& saved, const juce::String& listed)
-    {
-        if (saved == listed)
-            return NameMatch::exact;
-
-        const auto s = withoutWindowsNumber (saved), l = withoutWindowsNumber (listed);
-        if (s == l)
-            return NameMatch::windowsNumber;
-
-        if (isJuceNumbering (s, l) || isJuceNumbering (l, s))
-            return NameMatch::juceNumber;
-
-        return NameMatch::none;
-    }
-
     int findDeviceIndex (MidiDeviceProvider& provider, bool isInput, const juce::String& name)
     {
-        if (name.length() < shortestMatchingName)
-            return 0;
-
+        using Match = MidiCntrState::PortNameMatch;
         const auto available = provider.getAvailableDevices (isInput);
 
-        // "NONE" saves that no port was chosen: only a device of exactly that
-        // name takes it. A saved name whose own part is too short matches
-        // nothing but itself.
-        const bool exactOnly = name == noPortName || withoutWindowsNumber (name).length() < shortestMatchingName;
-
-        for (auto wanted : { NameMatch::exact, NameMatch::windowsNumber, NameMatch::juceNumber })
-        {
-            if (exactOnly && wanted != NameMatch::exact)
-                break;
-
+        for (auto wanted : { Match::exact, Match::windowsNumber, Match::juceNumber })
             for (int i = 0; i < available.size(); ++i)
-                if (matchDeviceName (name, available.getReference (i).name) == wanted)
+                if (MidiCntrState::matchPortName (name, available.getReference (i).name) == wanted)
                     return i + 1;
-        }
 
         return 0;
     }
+}
+
+//==============================================================================
+MidiCntrState::PortNameMatch MidiCntrState::matchPortName (const juce::String& saved, const juce::String& listed)
+{
+    if (saved.length() < shortestMatchingName)
+        return PortNameMatch::none;
+
+    if (saved == listed)
+        return PortNameMatch::exact;
+
+    // "NONE" saves that no port was chosen: only a device of exactly that
+    // name takes it. A saved name whose own part is too short matches
+    // nothing but itself.
+    const auto s = withoutWindowsNumber (saved), l = withoutWindowsNumber (listed);
+    if (saved == noPortName || s.length() < shortestMatchingName)
+        return PortNameMatch::none;
+
+    if (s == l)
+        return PortNameMatch::windowsNumber;
+
+    if (isJuceNumbering (s, l) || isJuceNumbering (l, s))
+        return PortNameMatch::juceNumber;
+
+    return PortNameMatch::none;
 }
 
 //==============================================================================

@@ -308,6 +308,7 @@ float NuvrelAudioProcessor::getParameterDefaultValue (int index)
 bool NuvrelAudioProcessor::isOwnValueHandedBack (int index, int value)
 {
     const juce::ScopedLock sl (midiState.lock);
+    hostEchoes->setBlockLength (hostBlockMs.load());
     return hostEchoes->isEcho (index, value, midiState.millisecondCounter());
 }
 
@@ -323,6 +324,7 @@ void NuvrelAudioProcessor::notifyHostOfValue (int index, int value)
     if (! isVst2())
     {
         const juce::ScopedLock sl (midiState.lock);
+        hostEchoes->setBlockLength (hostBlockMs.load());
         hostEchoes->noteReported (index, reported, midiState.millisecondCounter());
     }
 
@@ -418,6 +420,14 @@ void NuvrelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
+void NuvrelAudioProcessor::noteBlockLength (int numSamples, double sampleRate) noexcept
+{
+    // A block of no samples (a host flushing parameters) says nothing of the
+    // host's pace.
+    if (numSamples > 0 && sampleRate > 0.0)
+        hostBlockMs.store (1000.0 * numSamples / sampleRate, std::memory_order_relaxed);
+}
+
 void NuvrelAudioProcessor::updateSampleRate (int rate)
 {
     midiState.sampleRate = rate;
@@ -433,9 +443,10 @@ void NuvrelAudioProcessor::updateSampleRate (int rate)
     }
 }
 
-void NuvrelAudioProcessor::prepareToPlay (double sampleRate, int)
+void NuvrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     updateSampleRate ((int) sampleRate);
+    noteBlockLength (samplesPerBlock, sampleRate);
     setLatencySamples (0);
 
     {
@@ -464,6 +475,8 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int rate = (int) getSampleRate();
     if (rate != (int) midiState.sampleRate && rate > 0)
         updateSampleRate (rate);
+
+    noteBlockLength (numSamples, getSampleRate());
 
     // The clock follows this block's own position: a position from an earlier
     // block only fits this one when both have the same length, and hosts vary

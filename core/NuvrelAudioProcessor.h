@@ -100,6 +100,7 @@ private:
     void sendProgramParameter (int index, int value, int delayMs);
     void notifyHostOfValue (int index, int value);
     bool isOwnValueHandedBack (int index, int value);
+    void noteBlockLength (int numSamples, double sampleRate) noexcept;
 
     static constexpr int maxHostIndex = 1000;
     std::array<std::atomic<int>, maxHostIndex> hostValues {};
@@ -110,6 +111,10 @@ private:
     // guarded by the engine's lock. On the heap: hosts and tests may keep a
     // processor on a thread's stack, which is small on Windows.
     const std::unique_ptr<HostEchoes> hostEchoes = std::make_unique<HostEchoes>();
+
+    // The length of the host's latest block in milliseconds (0 before the
+    // host has told it): a host hands an edit back within a few of its blocks.
+    std::atomic<double> hostBlockMs { 0.0 };
 
     MidiClockSender clock;
     juce::MidiBuffer clockBuffer, clockOut;

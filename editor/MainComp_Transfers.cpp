@@ -23,6 +23,11 @@ namespace
 
     juce::String stalledReceiveText (int received, int expected)
     {
+        // Not one answer: the requests went out, so what comes back is what
+        // fails (the synth off, its MIDI Out not reaching the chosen input).
+        if (received == 0)
+            return "No answer came from the synth: check its MIDI Out cable and the input chosen on the MIDI page.";
+
         return "The synth stopped answering: " + juce::String (received) + " of "
                + juce::String (expected) + " programs arrived.";
     }

@@ -81,3 +81,13 @@ TEST (FuzzRegressions, LongSettingsFilesReadWhole)
         EXPECT_TRUE (items[0].containsOnly (juce::String::charToString (0xe9)));
     }
 }
+
+// Past the fuzzer's reach (it makes inputs of a few kilobytes): a library
+// file one byte above the limit is refused through the target's path too.
+TEST (FuzzRegressions, ALibraryFileAboveTheLimitIsRefused)
+{
+    const std::vector<std::uint8_t> input ((size_t) LibraryFileFormat::maxFileBytes + 1, 0x41);
+    fuzz::Session session;
+    EXPECT_NO_THROW (fuzz::libraryFile (session, input.data(), input.size()));
+    EXPECT_EQ (session.getList().getNumRecords(), 0);
+}

@@ -11,20 +11,23 @@
 namespace
 {
     // One step: the plug-in reports a value, or the host hands one back and the
-    // step says whether it is the plug-in's own.
+    // step says whether it is the plug-in's own, or the host runs blocks of a
+    // new length.
     struct Step
     {
-        enum Kind { report, back } kind;
+        enum Kind { report, back, blocks } kind;
         int value;
         bool own = false;
         double atMs = 0.0;
         int index = 20;
+        double blockMs = 0.0;
     };
 
     Step reported (int value, double atMs = 0.0)          { return { Step::report, value, false, atMs }; }
     Step own (int value, double atMs = 0.0)               { return { Step::back, value, true, atMs }; }
     Step hosts (int value, double atMs = 0.0)             { return { Step::back, value, false, atMs }; }
     Step hostsAt (int index, int value)                   { return { Step::back, value, false, 0.0, index }; }
+    Step blocksOf (double blockMs)                        { return { Step::blocks, 0, false, 0.0, 20, blockMs }; }
 
     std::vector<Step> sweep (int from, int to)
     {
@@ -74,6 +77,17 @@ TEST (HostEchoes, ReportsHandedBackByTheHost)
         { "the largest value, pitch bend's 16383", std::vector<Step> { reported (16383), hosts (16382), own (16383) } },
         { "beyond the capacity the oldest report is forgotten",
           sweep (0, capacity) + std::vector<Step> { hosts (0), own (1), own (capacity) } },
+        { "with the host's blocks known, a report waits a few of them",
+          std::vector<Step> { blocksOf (20.0), reported (10, 0.0), reported (11, 0.0),
+                              own (10, HostEchoes::echoBlocks * 20.0), hosts (11, HostEchoes::echoBlocks * 20.0 + 1.0) } },
+        { "very short blocks: the shortest wait",
+          std::vector<Step> { blocksOf (0.5), reported (10, 0.0), reported (11, 0.0),
+                              own (10, HostEchoes::shortestWaitMs), hosts (11, HostEchoes::shortestWaitMs + 1.0) } },
+        { "very long blocks: at most the window",
+          std::vector<Step> { blocksOf (window), reported (10, 0.0), reported (11, 0.0), own (10, window), hosts (11, window + 1.0) } },
+        { "the host's own value ends the wait for the reports older than the wait, not for the younger ones",
+          std::vector<Step> { blocksOf (20.0), reported (10, 0.0), reported (11, 100.0), reported (12, 150.0),
+                              hosts (50, 170.0), hosts (10, 170.0), own (11, 170.0), own (12, 170.0) } },
     };
 
     for (const auto& c : cases)
@@ -84,7 +98,9 @@ TEST (HostEchoes, ReportsHandedBackByTheHost)
         for (size_t i = 0; i < c.steps.size(); ++i)
         {
             const auto& s = c.steps[i];
-            if (s.kind == Step::report)
+            if (s.kind == Step::blocks)
+                echoes->setBlockLength (s.blockMs);
+            else if (s.kind == Step::report)
                 echoes->noteReported (s.index, s.value, s.atMs);
             else
                 EXPECT_EQ (echoes->isEcho (s.index, s.value, s.atMs), s.own) << "step " << i << ", value " << s.value;

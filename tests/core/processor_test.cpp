@@ -408,7 +408,7 @@ namespace
     // setValueAndNotifyIfChanged).
     struct Vst3Host final : public juce::AudioProcessorListener
     {
-        Vst3Host (NuvrelAudioProcessor& p, int lag) : processor (p), lagBlocks (lag)
+        Vst3Host (NuvrelAudioProcessor& p, int lag, double rate = 44100.0) : processor (p), lagBlocks (lag), sampleRate (rate)
         {
             processor.prepareToPlay (sampleRate, blockSize);
             processor.addListener (this);
@@ -456,12 +456,12 @@ namespace
             clock.advance (1000.0 * blockSize / sampleRate);
         }
 
-        static constexpr double sampleRate = 44100.0;
         static constexpr int blockSize = 512;
 
         struct Point { int block, index; float value; };
         NuvrelAudioProcessor& processor;
         const int lagBlocks;
+        const double sampleRate;
         int block = 0;
         bool inProcess = false;
         std::vector<Point> points;
@@ -562,6 +562,111 @@ TEST (Processor, HostEchoesOfASynthSweepAreNeverSentBack)
             }
         }
     }
+}
+
+namespace
+{
+    // A value of one parameter at its time from the start: turned on the
+    // synth, or set in the host (automation, or the user's move in the host's
+    // own controls), which hands it over in its next block.
+    struct Move
+    {
+        double atMs;
+        enum Source { synth, host } source;
+        int value;
+    };
+
+    // Runs a VST3 host's blocks of 512 samples at 48 kHz, and the moves at
+    // their times between them, until some blocks after the last move; the
+    // values of the parameter sent to the synth. Between pausedFromMs and
+    // pausedToMs the host calls no process at all.
+    std::vector<int> valuesSentWithBlocksRunning (int index, int lag, const std::vector<Move>& moves,
+                                                  double pausedFromMs = 0.0, double pausedToMs = 0.0)
+    {
+        TestProcessor p;
+        constexpr double startMs = 100000.0;
+        FakeClock clock (p.state(), startMs);
+        Vst3Host host (*p, lag, 48000.0);
+        const double blockMs = 1000.0 * Vst3Host::blockSize / host.sampleRate;
+        const int nrpn = p.state().getNrpn (index);
+        const auto max = (float) p.state().getMax (index);
+
+        size_t next = 0;
+        for (int block = 0; block * blockMs <= moves.back().atMs + 10 * blockMs; ++block)
+        {
+            for (; next < moves.size() && moves[next].atMs < block * blockMs; ++next)
+            {
+                const auto& m = moves[next];
+                clock.at (startMs + m.atMs);
+                if (m.source == Move::synth)
+                    synthSendsNrpn (p, nrpn, m.value);
+                else
+                    host.automate (index, (float) m.value / max);
+            }
+
+            if (block * blockMs >= pausedFromMs && block * blockMs < pausedToMs)
+                continue;
+
+            clock.at (startMs + block * blockMs);
+            host.process (clock);
+        }
+
+        std::vector<int> values;
+        for (auto [n, v] : takeNrpns (*p.output))
+            if (n == nrpn)
+                values.push_back (v);
+        return values;
+    }
+
+    // The synth's knob swept from 10 to 15, a value every 4 ms.
+    std::vector<Move> synthSweep()
+    {
+        std::vector<Move> moves;
+        for (int v = 10; v <= 15; ++v)
+            moves.push_back ({ 1.0 + 4.0 * (v - 10), Move::synth, v });
+        return moves;
+    }
+
+    std::vector<Move> operator+ (std::vector<Move> a, const std::vector<Move>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+}
+
+// JUCE's VST3 wrapper hands back only the last value of each block, and never
+// one equal to the parameter's value: some reports never come back. The host's
+// own values that follow, equal to such a report, still reach the synth once
+// the host has had its few blocks to hand the report back.
+TEST (Processor, HostValuesEqualToReportsNeverHandedBackGoOut)
+{
+    const int cutoff = 20, oscSync = 12;
+
+    const struct
+    {
+        const char* what;
+        int index, lag;
+        std::vector<Move> moves;
+        std::vector<int> sent;
+        double pausedFromMs = 0.0, pausedToMs = 0.0;
+    } rows[] = {
+        { "the host hands back 12, the last of its block; automation to 14", cutoff, 1,
+          synthSweep() + std::vector<Move> { { 700.0, Move::host, 14 } }, { 14 } },
+        { "nothing handed back; automation to 12", cutoff, 0,
+          synthSweep() + std::vector<Move> { { 700.0, Move::host, 12 } }, { 12 } },
+        { "nothing handed back; the user's ramp 20, 17, 14", cutoff, 0,
+          synthSweep() + std::vector<Move> { { 700.0, Move::host, 20 }, { 712.0, Move::host, 17 }, { 724.0, Move::host, 14 } },
+          { 20, 17, 14 } },
+        { "a switch flipped 0 -> 1 on the synth, 0 handed back; the user sets 0, then 1", oscSync, 1,
+          { { 9.0, Move::synth, 0 }, { 13.0, Move::synth, 1 }, { 300.0, Move::host, 0 }, { 700.0, Move::host, 1 } },
+          { 0, 1 } },
+        { "nothing handed back, and the host calls no process until its automation to 12", cutoff, 0,
+          synthSweep() + std::vector<Move> { { 700.0, Move::host, 12 } }, { 12 }, 40.0, 700.0 },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (valuesSentWithBlocksRunning (row.index, row.lag, row.moves, row.pausedFromMs, row.pausedToMs), row.sent)
+            << row.what;
 }
 
 // A VST2 host takes a reported value as it is and hands nothing back: a value

@@ -89,9 +89,10 @@ protected:
         EXPECT_FALSE (main->transmitTimer.isTimerRunning());
     }
 
+    // The words of the message box, whatever lines the box wraps them into.
     juce::String messageShown()
     {
-        return main->messageBox != nullptr ? main->messageBox->textLabel->getText() : juce::String();
+        return main->messageBox != nullptr ? main->messageBox->textLabel->getText().replace ("\n", " ") : juce::String();
     }
 
     MophoEmulator emu;
@@ -185,12 +186,15 @@ TEST_F (TransfersTest, AStalledReceiveShowsWhereItIsAndCancelEndsItAtOnce)
 }
 
 // A receive whose answers stop (synth off, cable out) ends once the last
-// answer is a timeout old, and says how many programs arrived.
+// answer is a timeout old, and says how many programs arrived; one that got
+// no answer at all says what to check.
 TEST_F (TransfersTest, AReceiveWhoseAnswersStopEndsAfterTheTimeoutAndSaysHowManyArrived)
 {
+    const auto* const noAnswer = "No answer came from the synth: check its MIDI Out cable and the input chosen on the MIDI page.";
     const struct { const char* name; int menuId; int answers; const char* message; } cases[] =
     {
-        { "synth off from the start", 2, 0, "The synth stopped answering: 0 of 128 programs arrived." },
+        { "no answer to a bank", 2, 0, noAnswer },
+        { "no answer to all banks", 200, 0, noAnswer },
         { "silent in bank B", 200, 128 + 17, "The synth stopped answering: 146 of 384 programs arrived." },
     };
 

@@ -307,7 +307,14 @@ namespace fuzz
         writeFile (LibraryModel::getAutomaticFile(), data, size);
         const int whole = LibraryFileFormat::countWholeRecords (size, (size_t) LibraryFileFormat::headerSize);
 
-        FUZZ_CHECK (library.loadAutomaticFile());
+        // A file above the library's limit is refused, and says so; any other
+        // loads, an empty one as an empty library.
+        const auto loaded = library.loadAutomaticFile();
+        FUZZ_CHECK ((bool) loaded == ((juce::int64) size <= LibraryFileFormat::maxFileBytes));
+        FUZZ_CHECK (loaded || loaded.message.isNotEmpty());
+        if (! loaded)
+            return;
+
         FUZZ_CHECK (list.getNumRecords() == whole);
         FUZZ_CHECK (list.getLibraryData().getSize() == (size_t) whole * programRecordSize);
         FUZZ_CHECK (list.getNumRows() == whole);
@@ -322,10 +329,12 @@ namespace fuzz
         const int imported = list.getNumImportRecords();
         FUZZ_CHECK (imported <= whole);
 
+        // The library never grows past what a library file may hold.
         if (imported > 0)
         {
-            FUZZ_CHECK (library.commitImport (true));
-            FUZZ_CHECK (list.getNumRecords() == whole + imported);
+            const bool fits = whole + imported <= LibraryFileFormat::maxRecords;
+            FUZZ_CHECK (library.commitImport (true) == fits);
+            FUZZ_CHECK (list.getNumRecords() == (fits ? whole + imported : whole));
         }
     }
 
@@ -358,9 +367,15 @@ namespace fuzz
         FUZZ_CHECK (state.ports != nullptr);
         FUZZ_CHECK (state.ports->sysexSizeChoice == 0 || state.ports->sysexSizeChoice == 1);
 
-        // A device opens only for the exact name of one that exists.
-        FUZZ_CHECK (! state.ports->isInputOpen() || state.portNames[0] == "Mopho In");
-        FUZZ_CHECK (! state.ports->isOutputOpen() || state.portNames[1] == "Mopho Out");
+        // A device opens exactly when the saved name stands for one that
+        // exists: its own name, or the same under the numbering Windows and
+        // JUCE give repeated devices, never another model's.
+        const auto standsFor = [] (const juce::String& saved, const char* device)
+        {
+            return MidiCntrState::matchPortName (saved, device) != MidiCntrState::PortNameMatch::none;
+        };
+        FUZZ_CHECK (state.ports->isInputOpen() == standsFor (state.portNames[0], "Mopho In"));
+        FUZZ_CHECK (state.ports->isOutputOpen() == standsFor (state.portNames[1], "Mopho Out"));
 
         // What a later save writes reads back as the same names (an empty
         // name is written as nothing, which reads back as none).

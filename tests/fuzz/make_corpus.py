@@ -137,6 +137,9 @@ def files():
 
     write("port_file", "ports.dat", fixture("ports.dat"))
     write("port_file", "latin1.dat", b"Mopho \xe9\x0fMopho Out\x10NONE\x110\x12")
+    # A saved input under JUCE's number for a repeated name, which opens the
+    # connected "Mopho In" (found by the fuzzer, also in tests/fixtures/fuzz).
+    write("port_file", "renumbered_input.dat", fixture("fuzz/port_file-renumbered_input.dat"))
 
     # The three mirrored banks between the file's head and trail texts.
     sections = b"".join(record("Data %d %03d" % (s, i), 0x80 | i) for s in range(3) for i in range(128))
