@@ -5,6 +5,7 @@
 #include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -613,6 +614,34 @@ TEST (Processor, ProcessBlockClearsOnlyUnmatchedOutputs)
     }
     EXPECT_EQ (buffer.getMagnitude (2, 0, 512), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (3, 0, 512), 0.0f);
+}
+
+// The real-time checks count every heap call: JUCE's MidiBuffer and HeapBlock
+// grow through malloc and realloc, not operator new.
+TEST (AllocationCounter, CountsEveryHeapCall)
+{
+    // Through volatile pointers, so the compiler cannot leave a call out.
+    void* (* volatile allocate) (std::size_t) = std::malloc;
+    void* (* volatile allocateZeroed) (std::size_t, std::size_t) = std::calloc;
+    void* (* volatile reallocate) (void*, std::size_t) = std::realloc;
+    void (* volatile release) (void*) = std::free;
+
+    const struct { const char* name; std::function<void()> call; std::size_t expected; } cases[] =
+    {
+        { "malloc",          [&] { release (allocate (16)); }, 1 },
+        { "calloc",          [&] { release (allocateZeroed (4, 4)); }, 1 },
+        { "malloc, realloc", [&] { release (reallocate (allocate (16), 4096)); }, 2 },
+        { "new",             [] { delete new volatile int (1); }, 1 },
+        { "a MidiBuffer",    [] { juce::MidiBuffer b; b.addEvent (juce::MidiMessage::midiClock(), 0); }, 1 },
+        { "nothing",         [] {}, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        AllocationCounter::begin();
+        c.call();
+        EXPECT_EQ (AllocationCounter::end(), c.expected) << c.name;
+    }
 }
 
 TEST (Processor, ProcessBlockAllocatesNothingInTheCommonCase)
