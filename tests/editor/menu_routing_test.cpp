@@ -191,8 +191,8 @@ TEST (ClicksOnScreen, EveryClickReachesItsPanelOrMenu)
     {
         juce::uint8 request[8] {};
         const auto size = (size_t) SysexProtocol::makeEditBufferDumpRequest (request);
-        const juce::ScopedLock sl (r.tp.output->lock);
-        return std::any_of (r.tp.output->sent.begin(), r.tp.output->sent.end(), [&] (const RecordingOutput::Sent& s)
+        const auto sent = r.tp.output->take();
+        return std::any_of (sent.begin(), sent.end(), [&] (const RecordingOutput::Sent& s)
         {
             return s.message.getRawDataSize() == (int) size && std::equal (request, request + size, s.message.getRawData());
         });
