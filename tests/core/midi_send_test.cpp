@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the plug-in sends to the synthesizer, and the host's MIDI passing
@@ -341,6 +342,75 @@ TEST (MidiSend, ANewOutputStartsWithNothingQueued)
     ASSERT_EQ (out.size(), 4u);
     EXPECT_EQ (hex (out.back().message), "B0 26 02");
     EXPECT_DOUBLE_EQ (out.back().timeMs, start + 10.0);
+}
+
+// The queue has a fixed size. Filled (here with clock pulses due a second
+// ahead), it turns away what the audio thread sends and counts it, without
+// waiting; a NRPN turned away leaves the synth's selection unknown, so the
+// next one goes out complete. A SysEx transfer on the message thread waits
+// for room instead, and loses nothing.
+TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
+{
+    TestProcessor p;
+    OnTestClock onTestClock (p);
+    const double start = testClockMs;
+    auto& ports = *p.state().ports;
+
+    juce::MidiBuffer pulses, pulse;
+    for (int i = 0; i < 1000; ++i)
+        pulses.addEvent (juce::MidiMessage::midiClock(), i);
+    pulse.addEvent (juce::MidiMessage::midiClock(), 0);
+
+    for (auto* fill : { &pulses, &pulse })
+    {
+        const int before = ports.getDroppedMessages();
+        while (ports.getDroppedMessages() == before)
+            ports.sendDelayed (*fill, 1000, 1000.0);
+    }
+    const int droppedWhenFull = ports.getDroppedMessages();
+
+    std::thread audio ([&]
+    {
+        p.state().sendParameterNrpn (20, 200, 0, 48000.0);
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        p.state().exchangeHostMidi (host, 512, 48000);
+    });
+    audio.join();
+    EXPECT_EQ (ports.getDroppedMessages(), droppedWhenFull + 5);
+
+    // More SysEx than the whole queue holds: room comes as the pulses fall due
+    // and go, and as the dumps themselves go.
+    std::vector<juce::uint8> dump (300, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    int dumps = 0;
+    const auto countDumps = [&dumps] (const std::vector<RecordingOutput::Sent>& out)
+    {
+        for (const auto& s : out)
+            dumps += s.message.isSysEx() ? 1 : 0;
+    };
+
+    std::thread laterOn ([&]
+    {
+        testClockMs = start + 2000.0;
+        countDumps (p.output->takeDue());
+    });
+    for (int i = 0; i < 1000; ++i)
+        ports.sendSysex (dump.data(), (int) dump.size());
+    laterOn.join();
+
+    p.state().sendParameterNrpn (20, 201, 0, 48000.0);
+    const auto out = p.output->take();
+    countDumps (out);
+    EXPECT_EQ (dumps, 1000);
+    EXPECT_EQ (ports.getDroppedMessages(), droppedWhenFull + 5);
+
+    ASSERT_GE (out.size(), 4u);
+    Strings last;
+    for (size_t i = out.size() - 4; i < out.size(); ++i)
+        last.push_back (hex (out[i].message));
+    EXPECT_EQ (last, fullNrpn20of201);
 }
 
 //==============================================================================
