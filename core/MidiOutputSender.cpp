@@ -100,7 +100,7 @@ std::uint64_t MidiOutputSender::write (std::uint64_t end, const juce::uint8* dat
 //==============================================================================
 bool MidiOutputSender::queue (const juce::uint8* data, int size, double dueMs, int spareBytes) noexcept
 {
-    if (data == nullptr || size <= 0 || bytesTaken (size) > queueBytes)
+    if (data == nullptr || size <= 0 || size > largestMessage)
         return false;
 
     // Only queueing moves `written`, and one thread queues at a time.
@@ -129,7 +129,7 @@ bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, double startMs, do
 
     for (const auto m : buffer)
     {
-        if (m.numBytes <= 0 || bytesTaken (m.numBytes) > queueBytes)
+        if (m.numBytes <= 0 || m.numBytes > largestMessage)
             return false;
         end = placeAfter (end, m.numBytes);
     }

@@ -51,14 +51,19 @@ class MidiOutputSender final : private juce::Thread
 public:
     using Clock = double (*)() noexcept;
 
-    // The queue's size: a second of the densest traffic the audio thread makes
-    // (every parameter automated in every short block, at the longest delay)
-    // with room beside it for the largest SysEx the plug-in sends (a 300-byte
-    // program dump) many times over.
+    // The queue's size. Room is given back in the order queued, so the queue
+    // holds everything queued while its oldest message waits: at the longest
+    // delay (a second) with eight parameters automated in every 256-sample
+    // block at 48 kHz, about 100 KB, and beside it many of the largest SysEx
+    // the plug-in sends (a 300-byte program dump).
     static constexpr int queueBytes = 256 * 1024;
 
-    // What a message of `size` bytes takes in the queue.
+    // What a message of `size` bytes takes in the queue (a header with its
+    // time, size and state, then its bytes in whole words), and the longest
+    // message the queue can take at all.
+    static constexpr int headerBytes = 12;
     static constexpr int bytesTaken (int size) noexcept { return headerBytes + ((size + 3) & ~3); }
+    static constexpr int largestMessage = queueBytes - headerBytes;
 
     // Starts the thread. The clock is read on every pass, so a test may change
     // it. onRoom, if given, is called on the sender thread whenever sent
@@ -90,7 +95,6 @@ private:
     // one word), then the message's bytes padded to whole words. A record
     // never wraps: where the rest of the queue is too short for the next one,
     // a padding header (or, where even that does not fit, nothing) fills it.
-    static constexpr int headerBytes = 12;
     enum State : std::uint32_t { waiting = 0, sent = 1, padding = 2 };
     struct Header
     {

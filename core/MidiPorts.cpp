@@ -376,7 +376,7 @@ void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
     // the device gets it in one piece, and the notes and note-offs already
     // queued keep their places and times.
     const bool mayWait = juce::MessageManager::existsAndIsCurrentThread()
-                      && MidiOutputSender::bytesTaken (size) + roomForOthers <= MidiOutputSender::queueBytes;
+                      && size <= MidiOutputSender::largestMessage - roomForOthers;
 
     for (;;)
     {
