@@ -1,8 +1,8 @@
 #include "MidiOutputSender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -43,7 +43,12 @@ MidiOutputSender::MidiOutputSender (std::unique_ptr<MidiOutputSink> d, const std
     device->attachedTo (*this);
 
     // As JUCE's own output thread: MIDI timing matters more than most work.
-    startThread (juce::Thread::Priority::high);
+    // Without a thread nothing is ever sent, and a barrier must not wait.
+    if (! startThread (juce::Thread::Priority::high))
+    {
+        const std::lock_guard<std::mutex> lk (barrierMutex);
+        stopped = true;
+    }
 }
 
 MidiOutputSender::~MidiOutputSender()
@@ -100,7 +105,8 @@ std::uint64_t MidiOutputSender::write (std::uint64_t end, const juce::uint8* dat
 //==============================================================================
 bool MidiOutputSender::queue (const juce::uint8* data, int size, double dueMs, int spareBytes) noexcept
 {
-    if (data == nullptr || size <= 0 || size > largestMessage)
+    // A time that is no number would leave the order of the queue undefined.
+    if (data == nullptr || size <= 0 || size > largestMessage || ! std::isfinite (dueMs))
         return false;
 
     // Only queueing moves `written`, and one thread queues at a time.
@@ -120,7 +126,7 @@ bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, double startMs, do
     if (buffer.isEmpty())
         return true;
 
-    if (! (positionsPerMs > 0.0))
+    if (! (positionsPerMs > 0.0) || ! std::isfinite (startMs))
         return false;
 
     const auto start = written.load (std::memory_order_relaxed);

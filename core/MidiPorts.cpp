@@ -434,7 +434,7 @@ void MIDI_PORTS_Control::sendNoteOff (int channel, int note)
 {
     if (channel < 0 || channel > 16)
         return;
-    const juce::uint8 m[] { statusByte (0x80, channel), (juce::uint8) (note & 0x7f), (juce::uint8) (0) };
+    const juce::uint8 m[] { statusByte (0x80, channel), (juce::uint8) (note & 0x7f), 0 };
     sendMessage (m, 3);
 }
 
