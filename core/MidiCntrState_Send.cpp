@@ -269,10 +269,19 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
 
     for (const auto metadata : hostMidi)
     {
+        // A SysEx passes as it is and says nothing to the engine: a message
+        // made of it would allocate its bytes on the audio thread.
+        if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
+        {
+            if (thru)
+                ports->sendTimed (metadata.data, metadata.numBytes, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
+            continue;
+        }
+
         const auto message = metadata.getMessage();
 
         if (thru && passesHostThru (message))
-            ports->sendTimed (message, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
+            ports->sendTimed (metadata.data, metadata.numBytes, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
 
         interpretHostMidi (message);
     }

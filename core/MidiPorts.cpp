@@ -349,14 +349,14 @@ void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayM
         dropped += buffer.getNumEvents();
 }
 
-void MIDI_PORTS_Control::sendTimed (const juce::MidiMessage& message, double blockStartMs, int samplePosition, double sampleRate)
+void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double blockStartMs, int samplePosition, double sampleRate)
 {
     const juce::ScopedLock sl (lock);
     if (sender == nullptr || sampleRate <= 0)
         return;
 
     const double dueMs = blockStartMs + 1000.0 * samplePosition / sampleRate;
-    if (! sender->queue (message.getRawData(), message.getRawDataSize(), dueMs))
+    if (! sender->queue (data, size, dueMs))
         ++dropped;
 }
 

@@ -71,7 +71,7 @@ public:
     void sendNow (const juce::MidiBuffer& buffer);
     bool sendAt (const juce::MidiBuffer& buffer, double startMs);   // false: nothing queued
     void sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate);
-    void sendTimed (const juce::MidiMessage& message, double blockStartMs, int samplePosition, double sampleRate);
+    void sendTimed (const juce::uint8* data, int size, double blockStartMs, int samplePosition, double sampleRate);
 
     // One whole SysEx of any length, due now. On the message thread a large
     // transfer may find the queue full: the call then waits until there is

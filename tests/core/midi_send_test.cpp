@@ -149,7 +149,7 @@ TEST (MidiSend, EveryTimeStampIsOnTheOutputClock)
     {
         { "now",        [&] (MIDI_PORTS_Control& o) { o.sendNow (block); },                     { 0.0, 480.0 } },
         { "delayed",    [&] (MIDI_PORTS_Control& o) { o.sendDelayed (block, 25, 48000.0); },    { 25.0, 35.0 } },
-        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn, o.nowMs() + 30, 4410, 44100.0); }, { 130.0 } },
+        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn.getRawData(), 3, o.nowMs() + 30, 4410, 44100.0); }, { 130.0 } },
         { "controller", [] (MIDI_PORTS_Control& o) { o.sendController (1, 7, 90); },            { 0.0 } },
         { "program",    [] (MIDI_PORTS_Control& o) { o.sendProgramChange (1, 5); },             { 0.0 } },
         { "SysEx",      [&] (MIDI_PORTS_Control& o) { o.sendSysex (sysex, (int) sizeof (sysex)); }, { 0.0 } },

@@ -767,6 +767,37 @@ TEST (Processor, PlayingWithClockAndAutomationOnlyQueues)
     EXPECT_EQ (NrpnReader().read (messages), expected);
 }
 
+// A host's SysEx passes through to the synth whole, and passing it allocates
+// nothing on the audio thread either.
+TEST (Processor, HostSysexPassesThroughWithoutAllocating)
+{
+    TestProcessor p;
+    p->setPlayConfigDetails (2, 2, 44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    std::vector<juce::uint8> dump (300, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+
+    std::size_t allocations = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        midi.clear();
+        midi.addEvent (dump.data(), (int) dump.size(), 100);
+        AllocationCounter::begin();
+        p->processBlock (buffer, midi);
+        allocations += AllocationCounter::end();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    const auto sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 3u);
+    EXPECT_EQ (bytesOf (sent[2]), std::vector<int> (dump.begin(), dump.end()));
+}
+
 TEST (Processor, ProgramsAndOutOfRangeSlots)
 {
     TestProcessor p;
