@@ -40,9 +40,10 @@ public:
     static constexpr std::uint8_t continuePending = 2;
 
     /** The synthesizer hears this sender only while this is on; the processor
-        follows the "Clock ON/OFF" option with it before every block. While it
-        is off the sender still follows the transport, so that switching it on
-        finds the pulse grid. */
+        follows the "Clock ON/OFF" option with it before every block, and keeps
+        it off while the host renders off-line. While it is off the sender
+        still follows the transport, so that switching it on finds the pulse
+        grid. */
     bool enabled = true;
     /** `enabled` as the previous block ran: a change between blocks is the
         user switching the clock, which the synthesizer must hear about. */

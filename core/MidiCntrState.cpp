@@ -12,6 +12,7 @@ namespace
     constexpr int hostQueueReserve = 1024;
     constexpr int hostQueueLimit = 1 << 16;
     constexpr int portToHostReserveBytes = 8192;
+    constexpr int nrpnBufferReserveBytes = 64;   // one NRPN: four controllers
 
     constexpr int settingsItemsAppended = 32;
     constexpr int settingsChannelItem = 42;
@@ -27,6 +28,7 @@ MidiCntrState::MidiCntrState (std::unique_ptr<MidiDeviceProvider> provider)
     eventQueue.ensureStorageAllocated (eventQueueReserve);
     hostQueue.ensureStorageAllocated (hostQueueReserve);
     portToHost.ensureSize (portToHostReserveBytes);
+    nrpnBuffer.ensureSize (nrpnBufferReserveBytes);
     initialise();
 }
 

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -111,7 +112,10 @@ public:
 
     // Once per audio block: host MIDI thru and interpretation, then the host's
     // buffer is replaced by what the synthesizer played since the last block.
-    void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt);
+    // While the host renders off-line, faster than real time, its MIDI is
+    // interpreted but not passed to the synth, where it would arrive in
+    // bursts, nowhere near the times it belongs to.
+    void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt, bool offline = false);
     bool passesHostThru (const juce::MidiMessage& message) const;
     void interpretHostMidi (const juce::MidiMessage& message);
     void clearPortToHost();
@@ -351,17 +355,12 @@ private:
 
     // Sending: queues NRPN controllers no earlier than those queued before,
     // so that a delayed send never lands after a later one that relies on it.
-    // Sends that the output's sender would misread around the wrap of its
-    // clock are held back and queued once the clock has wrapped.
-    void sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs);
-    void queueNrpnControllers (const juce::MidiBuffer& buffer, double now, double stamp);
-    void releaseHeldNrpns (double now);
+    // False when the output's queue had no room (nothing was queued).
+    bool sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs);
     void forgetQueuedNrpns();
 
-    bool nrpnQueued = false;              // a paced send may still wait in the output
-    double nrpnQueuedUntilMs = 0.0;       // its stamp, on the clock as read when it was queued
-    juce::MidiBuffer heldNrpns;           // sends waiting for the clock to wrap, in order
-    double nrpnsHeldAtMs = 0.0;           // the clock when the first of them was held
+    double nrpnDueMs = std::numeric_limits<double>::lowest();   // when the last NRPN send is due
+    juce::MidiBuffer nrpnBuffer;          // reserved up front: the audio thread sends NRPNs too
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

@@ -12,10 +12,6 @@ namespace
     constexpr size_t largestEmptyPortFile = 2;   // holds no name
     constexpr const char* noPortName = "NONE";
 
-    // Room for the NRPNs of a knob sweep held over the wrap of the output's
-    // clock, so that holding them allocates nothing.
-    constexpr int heldNrpnReserveBytes = 8192;
-
     bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
     // Windows lists a repeated or re-plugged device as "2- Name".
@@ -93,9 +89,8 @@ MidiCntrState::PortNameMatch MidiCntrState::matchPortName (const juce::String& s
 void MidiCntrState::openPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (*deviceProvider, lock);
-    // What was queued or held for the previous output never reaches this one.
+    // A new output starts with nothing queued, and its synth has seen no NRPN.
     ports->setOutputChangedCallback ([this] { resetNrpnMemory(); forgetQueuedNrpns(); });
-    heldNrpns.ensureSize (heldNrpnReserveBytes);
 
     loadOrSavePortSettings (0);
 

@@ -1,7 +1,7 @@
 #include "MidiCntrState.h"
 #include "SysexProtocol.h"
 
-#include <cmath>
+#include <limits>
 
 // Everything the plug-in sends to the synthesizer, and the per-block MIDI
 // exchange with the host.
@@ -41,80 +41,24 @@ void MidiCntrState::forgetSentNrpnValue()
 void MidiCntrState::forgetQueuedNrpns()
 {
     const juce::ScopedLock sl (lock);
-    nrpnQueued = false;
-    heldNrpns.clear();
+    nrpnDueMs = std::numeric_limits<double>::lowest();
 }
 
-void MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs)
+bool MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs)
 {
-    // The output sends by time stamp, so a send due earlier overtakes one
-    // queued before it. A shortened NRPN relies on the selection that the sends
+    // The output sends by time, so a send due earlier overtakes one queued
+    // before it. A shortened NRPN relies on the selection that the sends
     // queued before it leave on the synth: it must never overtake them (an
     // editor change at once after a delayed automation send would otherwise
-    // land a lone controller 38 on some other parameter).
-    const double now = ports->nowMs();
-    releaseHeldNrpns (now);
+    // land a lone controller 38 on some other parameter). Due at the same
+    // time, it goes after them, in the order queued.
+    const double dueMs = juce::jmax (ports->nowMs() + juce::jlimit (0, maxMidiDelayMs, delayMs), nrpnDueMs);
 
-    double stamp = now + juce::jlimit (0, maxMidiDelayMs, delayMs);
+    if (! ports->sendAt (buffer, dueMs))
+        return false;
 
-    // No stamp lies further ahead than the longest delay, so the last one
-    // queued either still waits (at most that far ahead) or has gone out
-    // (behind now, or, once the clock has moved on by more than 24.8 days,
-    // anywhere on the wrapping counter).
-    if (nrpnQueued)
-    {
-        const double ahead = MidiOutputClock::ahead (now, nrpnQueuedUntilMs);
-        if (ahead > 0.0 && ahead <= maxMidiDelayMs)
-            stamp = juce::jmax (stamp, now + ahead);
-        else
-            nrpnQueued = false;
-    }
-
-    // The output's sender cannot take a stamp near the wrap of its clock
-    // before the clock has wrapped (see MidiOutputClock): such a send, and
-    // every later one until then, waits here in order.
-    if (! heldNrpns.isEmpty() || stamp >= MidiOutputClock::wrapMs - MidiOutputClock::blindBeforeWrapMs)
-    {
-        if (heldNrpns.isEmpty())
-            nrpnsHeldAtMs = now;
-
-        heldNrpns.addEvents (buffer, 0, -1, 0);
-        nrpnQueued = true;
-        nrpnQueuedUntilMs = stamp;
-        return;
-    }
-
-    // Just after the wrap the sender drops everything due before it can
-    // compare stamps again.
-    queueNrpnControllers (buffer, now, juce::jmax (stamp, MidiOutputClock::blindAfterWrapMs));
-}
-
-void MidiCntrState::releaseHeldNrpns (double now)
-{
-    // Held sends go once the clock has wrapped (it reads less than when the
-    // first was held), at their own time on the new count, which is never
-    // earlier than the sender can see.
-    if (heldNrpns.isEmpty() || now >= nrpnsHeldAtMs)
-        return;
-
-    const double stamp = juce::jmax (nrpnQueuedUntilMs - MidiOutputClock::wrapMs, MidiOutputClock::blindAfterWrapMs, now);
-    queueNrpnControllers (heldNrpns, now, stamp);
-    heldNrpns.clear();
-}
-
-void MidiCntrState::queueNrpnControllers (const juce::MidiBuffer& buffer, double now, double stamp)
-{
-    const int delay = (int) std::ceil (stamp - now);
-
-    if (delay < 1)
-        ports->sendNow (buffer);
-    else
-        ports->sendDelayed (buffer, delay, 1000.0);
-
-    // Read after the output took its own start time, on the same clock, so
-    // this is never earlier.
-    nrpnQueued = true;
-    nrpnQueuedUntilMs = ports->nowMs() + delay;
+    nrpnDueMs = dueMs;
+    return true;
 }
 
 void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double rate)
@@ -131,7 +75,8 @@ void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double 
 
     const int h = value / 128, l = value % 128;
     const int channel = midiChannel;
-    juce::MidiBuffer buffer;
+    auto& buffer = nrpnBuffer;
+    buffer.clear();
 
     if (nrpn == lastNrpn)
     {
@@ -158,7 +103,10 @@ void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double 
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 38, l), 0);
     lastNrpnLsb = l;
 
-    sendNrpnControllers (buffer, delayMs);
+    // A send that found no room never reached the synth: the next one goes
+    // out complete, whatever the synth's selection is by then.
+    if (! sendNrpnControllers (buffer, delayMs))
+        resetNrpnMemory();
 }
 
 void MidiCntrState::sendNrpn (int nrpn, int value)
@@ -169,7 +117,8 @@ void MidiCntrState::sendNrpn (int nrpn, int value)
         return;
 
     const int channel = midiChannel;
-    juce::MidiBuffer buffer;
+    auto& buffer = nrpnBuffer;
+    buffer.clear();
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 99, (nrpn / 128) & 0x7f), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 98, nrpn % 128), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 6, (value / 128) & 0x7f), 0);
@@ -194,7 +143,8 @@ void MidiCntrState::sendHostController (int controller, int value)
         if (channel < 0 || channel > 16)
             return;
 
-        juce::MidiBuffer buffer;
+        auto& buffer = nrpnBuffer;
+        buffer.clear();
         buffer.addEvent (juce::MidiMessage (MIDI_PORTS_Control::statusByte (0xb0, channel), controller & 0x7f, value & 0x7f), 0);
         sendNrpnControllers (buffer, 0);
         resetNrpnMemory();
@@ -308,24 +258,30 @@ void MidiCntrState::interpretHostMidi (const juce::MidiMessage& m)
     }
 }
 
-void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt)
+void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt, bool offline)
 {
     const juce::ScopedLock sl (lock);
 
-    // Editor changes held back over the wrap of the output's clock go out with
-    // the first block after it, even when nothing else is sent.
-    if (ports != nullptr && ! heldNrpns.isEmpty())
-        releaseHeldNrpns (ports->nowMs());
+    const bool thru = thruHostToPort && ports != nullptr && ! offline;
 
-    const int delay = getMidiDelay();
-    const bool thru = thruHostToPort && ports != nullptr;
+    // The block's events keep their distances: one start time for all of them.
+    const double blockStartMs = thru ? ports->nowMs() + getMidiDelay() : 0.0;
 
     for (const auto metadata : hostMidi)
     {
+        // A SysEx passes as it is and says nothing to the engine: a message
+        // made of it would allocate its bytes on the audio thread.
+        if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
+        {
+            if (thru)
+                ports->sendTimed (metadata.data, metadata.numBytes, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
+            continue;
+        }
+
         const auto message = metadata.getMessage();
 
         if (thru && passesHostThru (message))
-            ports->sendTimed (message, metadata.samplePosition, delay, (double) sampleRateInt);
+            ports->sendTimed (metadata.data, metadata.numBytes, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
 
         interpretHostMidi (message);
     }

@@ -2,16 +2,15 @@
 
 namespace
 {
+    // JUCE's output, used only through sendMessageNow: its own background
+    // sender (sendBlockOfMessages) allocates and locks for every message and
+    // reads a 32-bit clock that wraps.
     class SystemOutput final : public MidiOutputSink
     {
     public:
         explicit SystemOutput (std::unique_ptr<juce::MidiOutput> d) : device (std::move (d)) {}
 
-        void sendBlockOfMessages (const juce::MidiBuffer& b, double startMs, double rate) override { device->sendBlockOfMessages (b, startMs, rate); }
-        void sendMessageNow (const juce::MidiMessage& m) override  { device->sendMessageNow (m); }
-        void clearAllPendingMessages() override                     { device->clearAllPendingMessages(); }
-        void startBackgroundThread() override                       { device->startBackgroundThread(); }
-        void stopBackgroundThread() override                        { device->stopBackgroundThread(); }
+        void sendMessageNow (const juce::MidiMessage& m, double, double) override { device->sendMessageNow (m); }
 
     private:
         std::unique_ptr<juce::MidiOutput> device;
@@ -53,7 +52,10 @@ namespace
         }
     };
 
-    constexpr int scratchReserveBytes = 2048;
+    // Room that a SysEx transfer from the message thread leaves free, so the
+    // audio thread's and the editor's sends, which never wait, still fit.
+    constexpr int roomForOthers = 64 * 1024;
+    constexpr int roomWaitMs = 50;
 }
 
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider()
@@ -61,16 +63,10 @@ std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider()
     return std::make_unique<SystemProvider>();
 }
 
-double midiOutputClockMs() noexcept
-{
-    return (double) juce::Time::getMillisecondCounter();
-}
-
 //==============================================================================
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceProvider& p, juce::CriticalSection& engineLock)
     : provider (p), lock (engineLock)
 {
-    scratch.ensureSize (scratchReserveBytes);
 }
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
@@ -95,9 +91,14 @@ void MIDI_PORTS_Control::setOutputChangedCallback (std::function<void()> callbac
 //==============================================================================
 void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSink> device)
 {
-    // Devices leave through these holders after the lock is released: an
-    // output's background sender may take a while to stop.
-    std::unique_ptr<MidiOutputSink> closed, replaced;
+    // Senders start and stop outside the lock: stopping one waits for the
+    // device call in progress (a SysEx on Windows takes until the driver has
+    // it all), which the audio thread must not wait for on the engine's lock.
+    std::unique_ptr<MidiOutputSender> fresh;
+    if (entry != nullptr && device != nullptr)
+        fresh = std::make_unique<MidiOutputSender> (std::move (device), clock, [this] { roomFreed.signal(); });
+
+    std::unique_ptr<MidiOutputSender> closed, replaced;
     MidiDeviceListEntry::Ptr previous;
 
     {
@@ -109,18 +110,17 @@ void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::uni
         previous = std::move (openOutputEntry);
         openOutputEntry = nullptr;
 
-        if (entry != nullptr && device != nullptr)
+        if (fresh != nullptr)
         {
             replaced = std::move (entry->outDevice);
-            entry->outDevice = std::move (device);
+            entry->outDevice = std::move (fresh);
             openOutputEntry = entry;
         }
 
-        output = openOutputEntry != nullptr ? openOutputEntry->outDevice.get() : nullptr;
-        outputOpen = output != nullptr;
-
-        if (output != nullptr)
-            output->startBackgroundThread();
+        // What was queued for the old device stays in its sender's queue and
+        // goes nowhere.
+        sender = openOutputEntry != nullptr ? openOutputEntry->outDevice.get() : nullptr;
+        outputOpen = sender != nullptr;
 
         if (onOutputChanged != nullptr)
             onOutputChanged();
@@ -326,37 +326,45 @@ juce::uint8 MIDI_PORTS_Control::statusByte (int kind, int channel) noexcept
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
 {
     const juce::ScopedLock sl (lock);
-    if (output != nullptr)
-        output->sendBlockOfMessages (buffer, nowMs(), 1000.0);
+    sendAt (buffer, nowMs());
+}
+
+bool MIDI_PORTS_Control::sendAt (const juce::MidiBuffer& buffer, double startMs)
+{
+    const juce::ScopedLock sl (lock);
+    if (sender == nullptr)
+        return false;
+
+    if (sender->queue (buffer, startMs, 1.0))
+        return true;
+
+    dropped += buffer.getNumEvents();
+    return false;
 }
 
 void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate)
 {
     const juce::ScopedLock sl (lock);
-    if (output != nullptr && sampleRate > 0)
-        output->sendBlockOfMessages (buffer, nowMs() + delayMs, sampleRate);
+    if (sender != nullptr && sampleRate > 0 && ! sender->queue (buffer, nowMs() + delayMs, sampleRate / 1000.0))
+        dropped += buffer.getNumEvents();
 }
 
-void MIDI_PORTS_Control::sendTimed (const juce::MidiMessage& message, int samplePosition, int delayMs, double sampleRate)
+void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double blockStartMs, int samplePosition, double sampleRate)
 {
     const juce::ScopedLock sl (lock);
-    if (output == nullptr || sampleRate <= 0)
+    if (sender == nullptr || sampleRate <= 0)
         return;
 
-    scratch.clear();
-    scratch.addEvent (message, samplePosition);
-    output->sendBlockOfMessages (scratch, nowMs() + delayMs, sampleRate);
+    const double dueMs = blockStartMs + 1000.0 * samplePosition / sampleRate;
+    if (! sender->queue (data, size, dueMs))
+        ++dropped;
 }
 
-void MIDI_PORTS_Control::sendOneMessage (const juce::MidiMessage& message)
+void MIDI_PORTS_Control::sendMessage (const juce::uint8* data, int size)
 {
     const juce::ScopedLock sl (lock);
-    if (output == nullptr)
-        return;
-
-    scratch.clear();
-    scratch.addEvent (message, 0);
-    output->sendBlockOfMessages (scratch, nowMs(), 1000.0);
+    if (sender != nullptr && ! sender->queue (data, size, nowMs()))
+        ++dropped;
 }
 
 void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
@@ -364,57 +372,84 @@ void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
     if (data == nullptr || size <= 0)
         return;
 
-    // One whole message through the output's normal timed queue, whatever its
-    // length: the sender writes it to the device in one piece, and the notes
-    // and note-offs it already holds keep their places and times.
-    sendOneMessage (juce::MidiMessage (data, size));
+    // One whole message through the sender's timed queue, whatever its length:
+    // the device gets it in one piece, and the notes and note-offs already
+    // queued keep their places and times.
+    const bool mayWait = juce::MessageManager::existsAndIsCurrentThread()
+                      && size <= MidiOutputSender::largestMessage - roomForOthers;
+
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            if (sender == nullptr || sender->queue (data, size, nowMs(), mayWait ? roomForOthers : 0))
+                return;
+
+            if (! mayWait)
+            {
+                ++dropped;
+                return;
+            }
+        }
+
+        // Without the lock: the sender thread makes room as messages go out,
+        // and the audio thread may take some of it before the next try.
+        roomFreed.wait (roomWaitMs);
+    }
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
 {
     if (! juce::isPositiveAndBelow (program, 128))
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0xc0, channel), program));
+    const juce::uint8 m[] { statusByte (0xc0, channel), (juce::uint8) program };
+    sendMessage (m, 2);
 }
 
 void MIDI_PORTS_Control::sendController (int channel, int controller, int value)
 {
     if (channel < 0 || channel > 16)
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0xb0, channel), controller & 0x7f, value & 0x7f));
+    const juce::uint8 m[] { statusByte (0xb0, channel), (juce::uint8) (controller & 0x7f), (juce::uint8) (value & 0x7f) };
+    sendMessage (m, 3);
 }
 
 void MIDI_PORTS_Control::sendPitchBend (int channel, int value)
 {
     if (channel < 0 || channel > 16)
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0xe0, channel), value & 0x7f, (value >> 7) & 0x7f));
+    const juce::uint8 m[] { statusByte (0xe0, channel), (juce::uint8) (value & 0x7f), (juce::uint8) ((value >> 7) & 0x7f) };
+    sendMessage (m, 3);
 }
 
 void MIDI_PORTS_Control::sendNoteOn (int channel, int note, int velocity)
 {
     if (channel < 0 || channel > 16)
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0x90, channel), note & 0x7f, velocity & 0x7f));
+    const juce::uint8 m[] { statusByte (0x90, channel), (juce::uint8) (note & 0x7f), (juce::uint8) (velocity & 0x7f) };
+    sendMessage (m, 3);
 }
 
 void MIDI_PORTS_Control::sendNoteOff (int channel, int note)
 {
     if (channel < 0 || channel > 16)
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0x80, channel), note & 0x7f, 0));
+    const juce::uint8 m[] { statusByte (0x80, channel), (juce::uint8) (note & 0x7f), 0 };
+    sendMessage (m, 3);
 }
 
 void MIDI_PORTS_Control::sendPolyPressure (int channel, int note, int value)
 {
     if (channel < 0 || channel > 16)
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0xa0, channel), note & 0x7f, value & 0x7f));
+    const juce::uint8 m[] { statusByte (0xa0, channel), (juce::uint8) (note & 0x7f), (juce::uint8) (value & 0x7f) };
+    sendMessage (m, 3);
 }
 
 void MIDI_PORTS_Control::sendChannelPressure (int channel, int value)
 {
     if (channel < 0 || channel > 16)
         return;
-    sendOneMessage (juce::MidiMessage (statusByte (0xd0, channel), value & 0x7f));
+    const juce::uint8 m[] { statusByte (0xd0, channel), (juce::uint8) (value & 0x7f) };
+    sendMessage (m, 2);
 }

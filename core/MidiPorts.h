@@ -2,26 +2,15 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
-#include <cmath>
 #include <functional>
 #include <memory>
 
-// The narrow seam between the engine and the operating system's MIDI devices.
-// The plug-in fills it with JUCE's devices; tests fill it with in-memory ports,
-// so everything above it is the same code in both cases.
-class MidiOutputSink
-{
-public:
-    virtual ~MidiOutputSink() = default;
+#include "MidiOutputSender.h"
 
-    // Queues the buffer's events for the background sender: positions are
-    // samples at sampleRate, counted from startMs on the millisecond counter.
-    virtual void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double sampleRate) = 0;
-    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
-    virtual void clearAllPendingMessages() = 0;
-    virtual void startBackgroundThread() = 0;
-    virtual void stopBackgroundThread() = 0;
-};
+// The seam between the engine and the operating system's MIDI devices: the
+// plug-in fills it with JUCE's devices, tests with in-memory ports, so
+// everything above it is the same code in both cases. An output device is a
+// MidiOutputSink (see MidiOutputSender.h).
 
 class MidiInputPort
 {
@@ -44,38 +33,6 @@ public:
 // JUCE's real devices.
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider();
 
-// The clock of JUCE's output sender, in milliseconds: a queued message goes out
-// once juce::Time::getMillisecondCounter() reaches its time stamp, and one more
-// than 200 ms overdue is dropped. On Windows the high-resolution counter is
-// another clock (QueryPerformanceCounter against timeGetTime) with its own
-// origin, so a stamp taken from it would hold messages back, or drop them, by
-// the difference, and reorder them against stamps from this one.
-double midiOutputClockMs() noexcept;
-
-// How JUCE's output sender (MidiOutput::run) reads that clock. The counter is
-// 32 bits wide and wraps every 49.7 days (Windows' timeGetTime, and the
-// microsecond clock divided down on Linux). The sender reads a stamp as an
-// unsigned 32-bit count (the stamp modulo 2^32) and compares it with the
-// counter without wrap arithmetic: it takes a message once its stamp is at
-// most now + 20, and sends it only when the stamp is above now - 200. Both
-// sums overflow near the wrap, so:
-// - a stamp past the wrap handed over before the wrap reads as long overdue
-//   and is dropped;
-// - in the last 20 ms before the wrap a stamp from before it reads as 49.7
-//   days ahead and waits for the next wrap;
-// - in the first 200 ms after the wrap every message is dropped.
-// The blind spans below add a margin for a sender thread that wakes late.
-namespace MidiOutputClock
-{
-    constexpr double wrapMs = 4294967296.0;
-    constexpr double blindBeforeWrapMs = 20.0 + 50.0;
-    constexpr double blindAfterWrapMs = 200.0 + 50.0;
-
-    // How far `to` lies ahead of `from` on the wrapping counter, in
-    // [-2^31, 2^31]; the two must be less than 24.8 days apart to mean it.
-    inline double ahead (double from, double to) noexcept { return std::remainder (to - from, wrapMs); }
-}
-
 // One device of a device list: its name and identifier, and the input or
 // output opened on it (none while closed). Destroying an entry closes its
 // devices; an entry that leaves the list while its device is open is kept
@@ -89,7 +46,7 @@ public:
 
     juce::MidiDeviceInfo info;
     std::unique_ptr<MidiInputPort> inDevice;
-    std::unique_ptr<MidiOutputSink> outDevice;
+    std::unique_ptr<MidiOutputSender> outDevice;   // the output's sender, which owns the device
 };
 
 // The MIDI input and output that link the plug-in to the synthesizer. Every
@@ -105,10 +62,22 @@ public:
     ~MIDI_PORTS_Control();
 
     //==============================================================================
-    // Sending (nothing happens while no output is open).
+    // Sending: each send queues its messages for the open output's sender
+    // thread, which hands them to the device at their time (nothing happens
+    // while no output is open). Buffer positions count samples at the rate
+    // given, or milliseconds where none is. A queue without room for a send
+    // drops all of it and counts the messages (getDroppedMessages); only
+    // sendSysex on the message thread waits for room instead.
     void sendNow (const juce::MidiBuffer& buffer);
+    bool sendAt (const juce::MidiBuffer& buffer, double startMs);   // false: nothing queued
     void sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate);
-    void sendTimed (const juce::MidiMessage& message, int samplePosition, int delayMs, double sampleRate);
+    void sendTimed (const juce::uint8* data, int size, double blockStartMs, int samplePosition, double sampleRate);
+
+    // One whole SysEx of any length, due now. On the message thread a large
+    // transfer may find the queue full: the call then waits until there is
+    // room for the SysEx and for the audio thread's and the editor's sends
+    // beside it. It waits without the engine's lock (the audio thread waits
+    // on that lock), so the message thread never calls it holding that lock.
     void sendSysex (const juce::uint8* data, int size);
 
     void sendProgramChange (int channel, int program);
@@ -122,13 +91,16 @@ public:
     // Status byte of a channel message: channels below 1 count as 1, above 16 as 16.
     static juce::uint8 statusByte (int kind, int channel) noexcept;
 
-    // Now, on the clock of the outputs' time stamps. Every stamp handed to an
-    // output, and every comparison made against those stamps, reads this.
-    double nowMs() const noexcept { return clock(); }
+    // Messages that found no room in the queue since the ports were made.
+    int getDroppedMessages() const noexcept { return dropped.load(); }
 
-    // midiOutputClockMs unless a test gives a clock of its own (set it before
-    // anything is sent).
-    double (*clock)() noexcept = &midiOutputClockMs;
+    // Now, on the clock of the outputs' time stamps. Every stamp handed to an
+    // output's sender, and every comparison it makes, reads this.
+    double nowMs() const noexcept { return clock.load()(); }
+
+    // JUCE's high-resolution millisecond counter (64-bit ticks underneath, so
+    // it never wraps), unless a test gives a clock of its own.
+    std::atomic<MidiOutputSender::Clock> clock { &juce::Time::getMillisecondCounterHiRes };
 
     //==============================================================================
     // The device lists. Refreshing keeps every entry whose name and identifier
@@ -175,7 +147,8 @@ public:
     juce::StringArray inputNames, outputNames;
 
 private:
-    void sendOneMessage (const juce::MidiMessage& message);
+    // Queues one message due now; what finds no room is counted.
+    void sendMessage (const juce::uint8* data, int size);
 
     // entry null (or without a device) closes; the device goes into the entry,
     // replacing one it held.
@@ -183,12 +156,13 @@ private:
     void installInput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiInputPort> device);
 
     MidiDeviceProvider& provider;
-    MidiOutputSink* output = nullptr;
+    MidiOutputSender* sender = nullptr;   // the open output's, under the engine's lock
     MidiDeviceListEntry::Ptr openOutputEntry, openInputEntry;
     std::function<void()> onOutputChanged;
     std::atomic<bool> outputOpen { false }, inputOpen { false };
+    std::atomic<int> dropped { 0 };
+    juce::WaitableEvent roomFreed;         // a sender made room; sendSysex may be waiting for it
     juce::CriticalSection& lock;
-    juce::MidiBuffer scratch;
 
     JUCE_DECLARE_NON_COPYABLE (MIDI_PORTS_Control)
 };

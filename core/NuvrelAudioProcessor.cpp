@@ -504,6 +504,11 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (! havePosition)
         positionInfo.resetToDefault();
 
+    // While the host renders off-line, faster than real time, nothing that
+    // follows the host's time goes to the synth: it would arrive in bursts.
+    // Edits of parameters still go out.
+    const bool offline = isNonRealtime();
+
     // The clock is made under its own lock, then sent under the engine's: the
     // two locks are never held together.
     bool sendClockNow = false;
@@ -513,8 +518,11 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         // The switch is followed in every block, so that switching it while
         // the host plays starts or stops the synth at once; the sender decides
-        // what the synth hears (a stop is all when the clock goes off).
-        clock.enabled = midiState.sendClock;
+        // what the synth hears (a stop is all when the clock goes off). An
+        // off-line render switches it off for its length, so the synth hears a
+        // stop when it starts and, back in real time, the song position and
+        // continue as for any switching on.
+        clock.enabled = midiState.sendClock && ! offline;
         clock.process (positionInfo, &clockBuffer, numSamples, (double) rate);
 
         if (! clockBuffer.isEmpty())
@@ -531,7 +539,7 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         clockOut.clear();
     }
 
-    midiState.exchangeHostMidi (midi, numSamples, rate);
+    midiState.exchangeHostMidi (midi, numSamples, rate, offline);
 
     // Output channels with no matching input carry silence; the others keep
     // the host's audio, which passes through unchanged.

@@ -17,11 +17,7 @@ namespace
     // the plug-in and not a growing record.
     struct NullOutput final : MidiOutputSink
     {
-        void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-        void sendMessageNow (const juce::MidiMessage&) override {}
-        void clearAllPendingMessages() override {}
-        void startBackgroundThread() override {}
-        void stopBackgroundThread() override {}
+        void sendMessageNow (const juce::MidiMessage&, double, double) override {}
     };
 }
 

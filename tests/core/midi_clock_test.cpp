@@ -2,6 +2,7 @@
 
 #include "core/MidiClockSender.h"
 #include "support/AllocationCounter.h"
+#include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
 #include <algorithm>
@@ -870,4 +871,80 @@ TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
     p.state().sendClock = false;
     EXPECT_EQ (pulsesIn (5), 0);
     EXPECT_EQ (transport, (std::vector<std::string> { "FC" }));
+}
+
+// A host rendering off-line runs blocks faster than real time: the synth hears
+// a stop, then nothing that follows the host's time (pulses, song position,
+// the host's notes) until real-time playing resumes with the song position and
+// continue, as for the clock switched on while playing. Parameter edits still
+// go out, and the off-line blocks allocate nothing.
+TEST (MidiClockSender, ProcessorSendsNothingOfTheHostsTimeWhileRenderingOffline)
+{
+    SteadyHead head;
+    TestProcessor p;
+    p.state().sendClock = true;
+    p->setPlayHead (&head);
+    p->setPlayConfigDetails (2, 2, 48000.0, 2048);
+    p->prepareToPlay (48000.0, 2048);
+
+    juce::AudioBuffer<float> audio (2, 2048);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    std::size_t allocations = 0;
+
+    // Blocks with a note from the host and an automated parameter in each.
+    struct Heard { int pulses = 0, notes = 0; std::vector<std::string> transport; std::vector<std::pair<int, int>> edits; };
+    auto run = [&] (int blocks, int firstValue)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 1000);
+
+            AllocationCounter::begin();
+            p->setParameter (0, (float) (firstValue + i) / 120.0f);
+            p->processBlock (audio, midi);
+            allocations += AllocationCounter::end();
+            head.sample += 2048;
+        }
+
+        Heard heard;
+        const auto messages = p.output->takeMessages();
+        for (auto& m : messages)
+        {
+            if (m.isMidiClock())
+                ++heard.pulses;
+            else if (m.isNoteOnOrOff())
+                ++heard.notes;
+            else if (! m.isController())
+                heard.transport.push_back (describe (0, m).substr (2));
+        }
+        heard.edits = NrpnReader().read (messages);
+        return heard;
+    };
+
+    const auto playing = run (5, 0);
+    EXPECT_GT (playing.pulses, 0);
+    EXPECT_EQ (playing.notes, 10);
+
+    // Samples 34240 .. 54719 rendered off-line: a stop, then the edits only.
+    p->setNonRealtime (true);
+    const auto offline = run (10, 20);
+    EXPECT_EQ (offline.pulses, 0);
+    EXPECT_EQ (offline.notes, 0);
+    EXPECT_EQ (offline.transport, std::vector<std::string> { "FC" });
+    EXPECT_EQ (offline.edits.size(), 10u);
+    EXPECT_EQ (offline.edits.back(), std::make_pair (0, 29));
+    EXPECT_EQ (allocations, 0u);
+
+    // Back in real time for samples 54720 .. 75199 (from quarter note 2.28):
+    // song position 10 (sixteenths), continue at 60000, pulses at 60000,
+    // 61000, ..., 75000.
+    p->setNonRealtime (false);
+    const auto resumed = run (10, 60);
+    EXPECT_EQ (resumed.transport, (std::vector<std::string> { "F2 0A 00", "FB" }));
+    EXPECT_EQ (resumed.pulses, 16);
+    EXPECT_EQ (resumed.notes, 20);
+    EXPECT_EQ (resumed.edits.size(), 10u);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the plug-in sends to the synthesizer, and the host's MIDI passing
@@ -148,7 +149,7 @@ TEST (MidiSend, EveryTimeStampIsOnTheOutputClock)
     {
         { "now",        [&] (MIDI_PORTS_Control& o) { o.sendNow (block); },                     { 0.0, 480.0 } },
         { "delayed",    [&] (MIDI_PORTS_Control& o) { o.sendDelayed (block, 25, 48000.0); },    { 25.0, 35.0 } },
-        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn, 4410, 30, 44100.0); }, { 130.0 } },
+        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn.getRawData(), 3, o.nowMs() + 30, 4410, 44100.0); }, { 130.0 } },
         { "controller", [] (MIDI_PORTS_Control& o) { o.sendController (1, 7, 90); },            { 0.0 } },
         { "program",    [] (MIDI_PORTS_Control& o) { o.sendProgramChange (1, 5); },             { 0.0 } },
         { "SysEx",      [&] (MIDI_PORTS_Control& o) { o.sendSysex (sysex, (int) sizeof (sysex)); }, { 0.0 } },
@@ -169,11 +170,11 @@ TEST (MidiSend, EveryTimeStampIsOnTheOutputClock)
             EXPECT_DOUBLE_EQ (out[i].timeMs - testClockMs, c.expectedMs[i]) << i;
     }
 
-    // The ports' own clock is the sender's: JUCE's millisecond counter.
+    // The ports' own clock is JUCE's high-resolution counter, which never wraps.
     TestProcessor real;
-    const double before = juce::Time::getMillisecondCounter();
+    const double before = juce::Time::getMillisecondCounterHiRes();
     real.state().ports->sendController (1, 7, 90);
-    const double after = juce::Time::getMillisecondCounter();
+    const double after = juce::Time::getMillisecondCounterHiRes();
     const auto out = real.output->take();
     ASSERT_EQ (out.size(), 1u);
     EXPECT_GE (out[0].timeMs, before);
@@ -225,63 +226,41 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
 
 }
 
-// The output's clock is a 32-bit millisecond counter (49.7 days), and JUCE's
-// sender compares stamps with it without wrap arithmetic. Editor changes
-// (delay 0) and automation (a delay) must go out at every counter value: no
-// later than their delay or the sends queued before them, never earlier than
-// those. Around the wrap the sender can send nothing (20 ms before to 200 ms
-// after it) and misreads a stamp past the wrap handed over before it: such
-// sends wait and go out once the counter has wrapped, with the next NRPN or
-// the next audio block.
-TEST (MidiSend, NrpnPacingAtEveryCounterValue)
+// The output's clock never wraps. The old one was a 32-bit millisecond counter
+// (49.7 days) that JUCE's sender compared without wrap arithmetic, dropping or
+// stranding what was due from 20 ms before its wrap to 200 ms after. A stream
+// of every kind (automation and editor NRPNs, host notes, clock and song
+// position, SysEx), run at uptimes around those wraps and far beyond: each
+// message goes out exactly when due, in time order, and nothing is lost.
+TEST (MidiSend, EveryKindGoesOutOnTimeAtAnyUptime)
 {
-    constexpr double wrap = 4294967296.0;
-    constexpr int block = -1;       // an audio block instead of a send
-    constexpr double none = -1.0;   // nothing goes out
+    constexpr double oldWrap = 4294967296.0;
 
-    struct Step { double clockMs; int delayMs; double stampMs; int messages; };
-
-    // One parameter, a new value each send: 4 controllers first, then 1.
-    const auto paced = [] (double start)
+    const struct { const char* name; double startMs; } cases[] =
     {
-        const auto at = [] (double ms) { return std::fmod (ms, wrap); };
-        return std::vector<Step>
-        {
-            { at (start),                  40, at (start + 40),  4 },   // nothing queued before
-            { at (start + 10),             0,  at (start + 40),  1 },   // behind the automation
-            { at (start + 100),            0,  at (start + 100), 1 },   // queue drained
-            { at (start + 100),            30, at (start + 130), 1 },
-            { at (start + 2147484248.0),   0,  at (start + 2147484248.0), 1 },   // 24.8 days later
-        };
+        { "at 10^6 ms",                           1.0e6 },
+        { "around 2^31 ms",                       2147483648.0 - 100.0 },
+        { "5 s before the old wrap",              oldWrap - 5000.0 },
+        { "due across the old wrap",              oldWrap - 100.0 },
+        { "queued just before the old wrap",      oldWrap - 10.0 },
+        { "at the old wrap",                      oldWrap },
+        { "just after the old wrap",              oldWrap + 50.0 },
+        { "across the second old wrap",           2.0 * oldWrap - 60.0 },
+        { "ten years up",                         3.2e11 },
     };
 
-    const struct { const char* name; std::vector<Step> steps; } cases[] =
+    // What is sent when (ms after the start), and what the synth must get when.
+    const juce::uint8 request[] { 0xf0, 0x01, 0x27, 0x06, 0xf7 };
+    const Strings expected
     {
-        { "at 10^6 ms",             paced (1.0e6) },
-        { "at 2^31 - 1000 ms",      paced (2147483648.0 - 1000.0) },
-        { "at 2^31 + 1000 ms",      paced (2147483648.0 + 1000.0) },
-        { "at 3 * 10^9 ms",         paced (3.0e9) },
-        { "at 2^32 - 5000 ms",      paced (wrap - 5000.0) },
-        { "due just before the sender's blind span", {
-            { wrap - 1000.0, 900, wrap - 100.0, 4 },
-            { wrap - 950.0,  0,   wrap - 100.0, 1 } } },
-        { "due past the wrap, queued well before it", {
-            { wrap - 500.0, 1000, none, 0 },
-            { wrap - 100.0, 0,    none, 0 },      // behind the held one
-            { 10.0,         block, 500.0, 5 },    // on time, after the wrap
-            { 20.0,         0,    500.0, 1 } } },
-        { "sent in the sender's blind span", {
-            { wrap - 30.0, 0,     none, 0 },
-            { wrap - 10.0, 30,    none, 0 },
-            { 100.0,       block, 250.0, 5 },
-            { 120.0,       0,     250.0, 1 },
-            { 400.0,       0,     400.0, 1 } } },
-        { "first send just after the wrap", {
-            { 100.0, 0, 250.0, 4 },
-            { 300.0, 0, 300.0, 1 } } },
-        { "held, then the next NRPN after the wrap releases it", {
-            { wrap - 20.0, 0, none, 0 },
-            { 300.0,       0, 300.0, 5 } } },
+        "30: F0 01 27 06 F7",
+        "40: B0 63 00", "40: B0 62 14", "40: B0 06 00", "40: B0 26 64",   // automation, 40 ms late
+        "40: B0 26 65",                                                    // an edit, paced behind it
+        "50: 90 3C 64",
+        "60: F2 04 00", "70: FB", "70: F8", "90: F8",
+        "100: B0 26 66",
+        "130: B0 26 67",
+        "150: 80 3C 00",
     };
 
     for (const auto& c : cases)
@@ -289,45 +268,149 @@ TEST (MidiSend, NrpnPacingAtEveryCounterValue)
         SCOPED_TRACE (c.name);
         TestProcessor p;
         OnTestClock onTestClock (p);
-        int value = 100;
+        p->prepareToPlay (48000.0, 512);
+        p.state().setMidiDelayTable (0, { 40, 40, 40, 40, 40, 40, 40 });
+        auto& ports = *p.state().ports;
 
-        for (size_t i = 0; i < c.steps.size(); ++i)
+        Strings got;
+        for (int ms = 0; ms <= 200; ++ms)
         {
-            const auto& step = c.steps[i];
-            SCOPED_TRACE ("step " + std::to_string (i));
-            testClockMs = step.clockMs;
+            testClockMs = c.startMs + ms;
 
-            if (step.delayMs == block)
+            if (ms == 0)
+                p.state().sendParameterNrpn (20, 100, 40, 48000.0);
+
+            if (ms == 10)
             {
-                juce::MidiBuffer hostMidi;
-                p.state().exchangeHostMidi (hostMidi, 512, 48000);
-            }
-            else
-            {
-                p.state().sendParameterNrpn (20, value++, step.delayMs, 48000.0);
+                p.state().sendParameterNrpn (20, 101, 0, 48000.0);
+
+                juce::MidiBuffer host;
+                host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                host.addEvent (juce::MidiMessage::noteOff (1, 60), 4800);
+                p.state().exchangeHostMidi (host, 9600, 48000);
             }
 
-            const auto out = p.output->take();
-            ASSERT_EQ ((int) out.size(), step.messages);
-            for (const auto& s : out)
-                EXPECT_DOUBLE_EQ (s.timeMs, step.stampMs);
+            if (ms == 20)
+            {
+                juce::MidiBuffer clock;
+                clock.addEvent (juce::MidiMessage::songPositionPointer (4), 0);
+                clock.addEvent (juce::MidiMessage::midiContinue(), 480);
+                clock.addEvent (juce::MidiMessage::midiClock(), 480);
+                clock.addEvent (juce::MidiMessage::midiClock(), 1440);
+                ports.sendDelayed (clock, 40, 48000.0);
+            }
+
+            if (ms == 30)
+                ports.sendSysex (request, (int) sizeof (request));
+
+            if (ms == 100)
+            {
+                p.state().sendParameterNrpn (20, 102, 0, 48000.0);
+                p.state().sendParameterNrpn (20, 103, 30, 48000.0);
+            }
+
+            for (const auto& s : p.output->takeDue())
+            {
+                EXPECT_TRUE (s.onTime()) << hex (s.message) << " due " << s.timeMs - c.startMs << ", sent " << s.sentMs - c.startMs;
+                got.push_back (std::to_string (ms) + ": " + hex (s.message));
+            }
         }
-    }
 
-    // A new output starts with nothing queued or held.
+        EXPECT_EQ (got, expected);
+        EXPECT_EQ (ports.getDroppedMessages(), 0);
+    }
+}
+
+// A new output starts with nothing queued: what waited for the old one never
+// reaches it, and the first NRPN for it is neither paced behind the old
+// queue nor shortened.
+TEST (MidiSend, ANewOutputStartsWithNothingQueued)
+{
     TestProcessor p;
     OnTestClock onTestClock (p);
-    testClockMs = wrap - 20.0;
-    p.state().sendParameterNrpn (20, 1, 0, 48000.0);
+    const double start = testClockMs;
+    p.state().sendParameterNrpn (20, 1, 1000, 48000.0);
+
     auto fresh = std::make_unique<RecordingOutput>();
     auto* next = fresh.get();
     p.state().ports->setOutput (std::move (fresh));
-    testClockMs = 300.0;
+    testClockMs = start + 10.0;
     p.state().sendParameterNrpn (20, 2, 0, 48000.0);
-    const auto out = next->take();
+
+    testClockMs = start + 2000.0;
+    const auto out = next->takeDue();
     ASSERT_EQ (out.size(), 4u);
     EXPECT_EQ (hex (out.back().message), "B0 26 02");
-    EXPECT_DOUBLE_EQ (out.back().timeMs, 300.0);
+    EXPECT_DOUBLE_EQ (out.back().timeMs, start + 10.0);
+}
+
+// The queue has a fixed size. Filled (here with clock pulses due a second
+// ahead), it turns away what the audio thread sends and counts it, without
+// waiting; a NRPN turned away leaves the synth's selection unknown, so the
+// next one goes out complete. A SysEx transfer on the message thread waits
+// for room instead, and loses nothing.
+TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
+{
+    TestProcessor p;
+    OnTestClock onTestClock (p);
+    const double start = testClockMs;
+    auto& ports = *p.state().ports;
+
+    juce::MidiBuffer pulses, pulse;
+    for (int i = 0; i < 1000; ++i)
+        pulses.addEvent (juce::MidiMessage::midiClock(), i);
+    pulse.addEvent (juce::MidiMessage::midiClock(), 0);
+
+    for (auto* fill : { &pulses, &pulse })
+    {
+        const int before = ports.getDroppedMessages();
+        while (ports.getDroppedMessages() == before)
+            ports.sendDelayed (*fill, 1000, 1000.0);
+    }
+    const int droppedWhenFull = ports.getDroppedMessages();
+
+    std::thread audio ([&]
+    {
+        p.state().sendParameterNrpn (20, 200, 0, 48000.0);
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        p.state().exchangeHostMidi (host, 512, 48000);
+    });
+    audio.join();
+    EXPECT_EQ (ports.getDroppedMessages(), droppedWhenFull + 5);
+
+    // More SysEx than the whole queue holds: room comes as the pulses fall due
+    // and go, and as the dumps themselves go.
+    std::vector<juce::uint8> dump (300, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    int dumps = 0;
+    const auto countDumps = [&dumps] (const std::vector<RecordingOutput::Sent>& out)
+    {
+        for (const auto& s : out)
+            dumps += s.message.isSysEx() ? 1 : 0;
+    };
+
+    std::thread laterOn ([&]
+    {
+        testClockMs = start + 2000.0;
+        countDumps (p.output->takeDue());
+    });
+    for (int i = 0; i < 1000; ++i)
+        ports.sendSysex (dump.data(), (int) dump.size());
+    laterOn.join();
+
+    p.state().sendParameterNrpn (20, 201, 0, 48000.0);
+    const auto out = p.output->take();
+    countDumps (out);
+    EXPECT_EQ (dumps, 1000);
+    EXPECT_EQ (ports.getDroppedMessages(), droppedWhenFull + 5);
+
+    ASSERT_GE (out.size(), 4u);
+    Strings last;
+    for (size_t i = out.size() - 4; i < out.size(); ++i)
+        last.push_back (hex (out[i].message));
+    EXPECT_EQ (last, fullNrpn20of201);
 }
 
 //==============================================================================
@@ -458,7 +541,7 @@ TEST (MidiSend, HostThruOffStillInterprets)
 
 //==============================================================================
 // A SysEx of any length is one message in the output's normal queue: nothing
-// already queued (a note-off, say) is discarded and the sender never stops.
+// already queued (a note-off, say) is discarded.
 TEST (MidiSend, SysexGoesOutWholeThroughTheQueue)
 {
     for (const int size : { 5, 256, 257, 300, 5000 })
@@ -474,8 +557,5 @@ TEST (MidiSend, SysexGoesOutWholeThroughTheQueue)
         const auto out = p.output->takeMessages();
         ASSERT_EQ (out.size(), 1u);
         EXPECT_EQ (std::vector<juce::uint8> (out[0].getRawData(), out[0].getRawData() + out[0].getRawDataSize()), bytes);
-        EXPECT_TRUE (p.output->immediate.empty());
-        EXPECT_EQ (p.output->clears, 0);
-        EXPECT_EQ (p.output->stops, 0);
     }
 }

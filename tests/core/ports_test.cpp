@@ -172,7 +172,7 @@ TEST (Ports, ASavedDeviceThatIsMissingStaysClosedAndKeepsItsName)
         EXPECT_EQ (rig.state->portNames[1], "Mopho Out");
 
         rig.state->sendNrpn (20, 200);
-        EXPECT_EQ (rig.log->messagesSent.load(), 0);
+        EXPECT_EQ (rig.log->sentSoFar(), 0);
         ASSERT_TRUE (rig.state->loadOrSavePortSettings (1));
         EXPECT_EQ (readWholeFile (getPortSettingsFilePath()), file);
     }
@@ -366,7 +366,7 @@ TEST (Ports, ChoosingNoneClosesThePortAndSilencesSends)
     EXPECT_EQ (rig.state->portNames[1], "Mopho Out");
 
     rig.state->sendNrpn (20, 200);
-    EXPECT_EQ (rig.log->messagesSent.load(), 4);
+    EXPECT_EQ (rig.log->sentSoFar(), 4);
 
     rig.state->selectOutputPort (0);
     rig.state->selectInputPort (0);
@@ -382,7 +382,7 @@ TEST (Ports, ChoosingNoneClosesThePortAndSilencesSends)
     rig.state->sendNoteOn (1, 60, 100);
     rig.state->selectProgram (0, 3, true, false);
     rig.ports().sendController (1, 7, 100);
-    EXPECT_EQ (rig.log->messagesSent.load(), 4);
+    EXPECT_EQ (rig.log->sentSoFar(), 4);
 
     // A choice beyond the list keeps the name and opens nothing.
     rig.state->selectOutputPort (5);
@@ -434,7 +434,7 @@ TEST (Ports, RefreshingTheListKeepsOpenDevices)
     EXPECT_TRUE (ports.isOutputOpen());
     EXPECT_EQ (rig.log->openOutputs, names ({ "b" }));
     rig.state->sendNrpn (1, 1);
-    EXPECT_EQ (rig.log->messagesSent.load(), 4);
+    EXPECT_EQ (rig.log->sentSoFar(), 4);
 
     rig.state->selectOutputPort (1);
     EXPECT_EQ (rig.log->openOutputs, names ({ "n" }));

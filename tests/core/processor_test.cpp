@@ -5,8 +5,10 @@
 #include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -720,6 +722,34 @@ TEST (Processor, ProcessBlockClearsOnlyUnmatchedOutputs)
     EXPECT_EQ (buffer.getMagnitude (3, 0, 512), 0.0f);
 }
 
+// The real-time checks count every heap call: JUCE's MidiBuffer and HeapBlock
+// grow through malloc and realloc, not operator new.
+TEST (AllocationCounter, CountsEveryHeapCall)
+{
+    // Through volatile pointers, so the compiler cannot leave a call out.
+    void* (* volatile allocate) (std::size_t) = std::malloc;
+    void* (* volatile allocateZeroed) (std::size_t, std::size_t) = std::calloc;
+    void* (* volatile reallocate) (void*, std::size_t) = std::realloc;
+    void (* volatile release) (void*) = std::free;
+
+    const struct { const char* name; std::function<void()> call; std::size_t expected; } cases[] =
+    {
+        { "malloc",          [&] { release (allocate (16)); }, 1 },
+        { "calloc",          [&] { release (allocateZeroed (4, 4)); }, 1 },
+        { "malloc, realloc", [&] { release (reallocate (allocate (16), 4096)); }, 2 },
+        { "new",             [] { delete new volatile int (1); }, 1 },
+        { "a MidiBuffer",    [] { juce::MidiBuffer b; b.addEvent (juce::MidiMessage::midiClock(), 0); }, 1 },
+        { "nothing",         [] {}, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        AllocationCounter::begin();
+        c.call();
+        EXPECT_EQ (AllocationCounter::end(), c.expected) << c.name;
+    }
+}
+
 TEST (Processor, ProcessBlockAllocatesNothingInTheCommonCase)
 {
     TestProcessor p;
@@ -735,6 +765,142 @@ TEST (Processor, ProcessBlockAllocatesNothingInTheCommonCase)
     for (int i = 0; i < 10; ++i)
         p->processBlock (buffer, midi);
     EXPECT_EQ (AllocationCounter::end(), 0u);
+}
+
+// A user's session as a VST3 host runs it: an output open, the host playing
+// with the clock on, and automation of eight parameters in every block, which
+// the host hands to setParameter inside its process call. The audio thread
+// only queues: it allocates nothing (malloc and realloc included) and never
+// calls the device; the sender thread hands every message over in order and
+// at its time.
+TEST (Processor, PlayingWithClockAndAutomationOnlyQueues)
+{
+    struct PlayingHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setTimeInSamples (sample);
+            info.setPpqPosition ((double) sample / 22050.0);
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        std::atomic<std::int64_t> sample { 0 };
+    };
+
+    constexpr int blocks = 500, blockSize = 256;
+    constexpr double rate = 44100.0, blockMs = 1000.0 * blockSize / rate;
+    const int automated[] = { 0, 1, 2, 3, 5, 6, 7, 8 };   // ranges of 100 steps or more
+    const auto automationValue = [] (int block, int k) { return (float) ((block * 7 + k * 3) % 50) / 49.0f; };
+
+    TestProcessor p;
+    FakeClock clock (p.state(), 1.0e7);
+    p.state().ports->clock = &fakeCounter;
+    PlayingHead head;
+    p->setPlayHead (&head);
+    p.state().sendClock = true;
+    p->setPlayConfigDetails (2, 2, rate, blockSize);
+    p->prepareToPlay (rate, blockSize);
+    p.state().setMidiDelayTable (0, { 10, 10, 10, 10, 10, 10, 10 });
+
+    std::size_t allocations = 0;
+    std::thread::id audioThread;
+    std::vector<RecordingOutput::Sent> sent;
+
+    std::thread audio ([&]
+    {
+        audioThread = std::this_thread::get_id();
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            clock.at (1.0e7 + b * blockMs);
+
+            AllocationCounter::begin();
+            for (int k = 0; k < 8; ++k)
+                p->setParameter (automated[k], automationValue (b, k));
+            p->processBlock (buffer, midi);
+            allocations += AllocationCounter::end();
+
+            head.sample += blockSize;
+
+            // What is due by now, as the sender would hand it over meanwhile.
+            for (auto& s : p.output->takeDue())
+                sent.push_back (s);
+        }
+    });
+    audio.join();
+
+    // The last blocks' messages fall due after them (the delay, the block).
+    for (int b = blocks; b < blocks + 10; ++b)
+    {
+        clock.at (1.0e7 + b * blockMs);
+        for (auto& s : p.output->takeDue())
+            sent.push_back (s);
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (p.state().ports->getDroppedMessages(), 0);
+
+    int audioThreadCalls = 0, late = 0, outOfOrder = 0, pulses = 0;
+    std::vector<juce::MidiMessage> messages;
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        audioThreadCalls += sent[i].thread == audioThread ? 1 : 0;
+        late += sent[i].onTime (blockMs) ? 0 : 1;   // handed over at the first look after its time
+        outOfOrder += i > 0 && sent[i].timeMs < sent[i - 1].timeMs ? 1 : 0;
+        pulses += sent[i].message.isMidiClock() ? 1 : 0;
+        messages.push_back (sent[i].message);
+    }
+    EXPECT_EQ (audioThreadCalls, 0);
+    EXPECT_EQ (late, 0);
+    EXPECT_EQ (outOfOrder, 0);
+
+    // A pulse every 918.75 samples from the song start, and every automated
+    // value in the order the host set it.
+    EXPECT_EQ (pulses, (int) ((blocks * blockSize - 1) / 918.75) + 1);
+
+    std::vector<std::pair<int, int>> expected;
+    for (int b = 0; b < blocks; ++b)
+        for (int k = 0; k < 8; ++k)
+            expected.push_back ({ p.state().getNrpn (automated[k]),
+                                  juce::roundToInt ((float) p.state().getMax (automated[k]) * automationValue (b, k)) });
+    EXPECT_EQ (NrpnReader().read (messages), expected);
+}
+
+// A host's SysEx passes through to the synth whole, and passing it allocates
+// nothing on the audio thread either.
+TEST (Processor, HostSysexPassesThroughWithoutAllocating)
+{
+    TestProcessor p;
+    p->setPlayConfigDetails (2, 2, 44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    std::vector<juce::uint8> dump (300, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+
+    std::size_t allocations = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        midi.clear();
+        midi.addEvent (dump.data(), (int) dump.size(), 100);
+        AllocationCounter::begin();
+        p->processBlock (buffer, midi);
+        allocations += AllocationCounter::end();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    const auto sent = p.output->takeMessages();
+    ASSERT_EQ (sent.size(), 3u);
+    EXPECT_EQ (bytesOf (sent[2]), std::vector<int> (dump.begin(), dump.end()));
 }
 
 TEST (Processor, ProgramsAndOutOfRangeSlots)

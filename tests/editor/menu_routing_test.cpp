@@ -54,6 +54,7 @@ namespace
         TestProcessor tp;
         std::unique_ptr<MainComp> comp;
         std::vector<Caught> caught;
+        std::vector<juce::MidiMessage> sent;   // what the output got, collected
     };
 }
 
@@ -191,10 +192,11 @@ TEST (ClicksOnScreen, EveryClickReachesItsPanelOrMenu)
     {
         juce::uint8 request[8] {};
         const auto size = (size_t) SysexProtocol::makeEditBufferDumpRequest (request);
-        const juce::ScopedLock sl (r.tp.output->lock);
-        return std::any_of (r.tp.output->sent.begin(), r.tp.output->sent.end(), [&] (const RecordingOutput::Sent& s)
+        for (auto& m : r.tp.output->takeMessages())
+            r.sent.push_back (m);
+        return std::any_of (r.sent.begin(), r.sent.end(), [&] (const juce::MidiMessage& m)
         {
-            return s.message.getRawDataSize() == (int) size && std::equal (request, request + size, s.message.getRawData());
+            return m.getRawDataSize() == (int) size && std::equal (request, request + size, m.getRawData());
         });
     };
 

@@ -13,8 +13,15 @@
 
 namespace
 {
+    // Constant-initialised, so reading them inside malloc never allocates.
     thread_local bool counting = false;
     thread_local std::size_t count = 0;
+
+    void noteAllocation() noexcept
+    {
+        if (counting)
+            ++count;
+    }
 }
 
 void AllocationCounter::begin()        { count = 0; counting = true; }
@@ -22,21 +29,16 @@ std::size_t AllocationCounter::end()   { counting = false; return count; }
 
 #if TARSIVO_SANITIZER_ALLOCATOR
 
-// AddressSanitizer and ThreadSanitizer bring their own operator new and delete;
-// replacing them here would hide mismatched new/delete pairs from the
-// sanitizer. Their allocator calls a hook for every allocation instead (malloc
-// and realloc included, which a real-time path must not call either).
+// AddressSanitizer and ThreadSanitizer bring their own allocator; replacing
+// malloc or operator new here would hide mismatched pairs from the sanitizer.
+// Their allocator calls a hook for every allocation instead (operator new,
+// malloc, calloc and realloc alike).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
                                                           void (*) (const volatile void*));
 
 namespace
 {
-    void onAllocation (const volatile void*, std::size_t)
-    {
-        if (counting)
-            ++count;
-    }
-
+    void onAllocation (const volatile void*, std::size_t) { noteAllocation(); }
     void onFree (const volatile void*) {}
 
     [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onFree);
@@ -44,25 +46,22 @@ namespace
 
 #else
 
-namespace
+// The C allocator itself, replaced as glibc allows a program to (its own
+// malloc, calloc, realloc and free, forwarding to glibc's). JUCE's containers
+// (HeapBlock, MidiBuffer, Array) grow through malloc and realloc, and the
+// standard library's operator new ends in malloc too, so every heap call of
+// the thread is counted once.
+extern "C"
 {
-    void* allocate (std::size_t size)
-    {
-        if (counting)
-            ++count;
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
-    }
-}
+    void* __libc_malloc (std::size_t) noexcept;
+    void* __libc_calloc (std::size_t, std::size_t) noexcept;
+    void* __libc_realloc (void*, std::size_t) noexcept;
+    void __libc_free (void*) noexcept;
 
-void* operator new (std::size_t size)                                  { return allocate (size); }
-void* operator new[] (std::size_t size)                                { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept  { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void operator delete (void* p) noexcept                                { std::free (p); }
-void operator delete[] (void* p) noexcept                              { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                   { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                 { std::free (p); }
+    void* malloc (std::size_t size) noexcept                 { noteAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t count, std::size_t size) noexcept { noteAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* block, std::size_t size) noexcept   { noteAllocation(); return __libc_realloc (block, size); }
+    void free (void* block) noexcept                         { __libc_free (block); }
+}
 
 #endif

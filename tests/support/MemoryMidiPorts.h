@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/MidiPorts.h"
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
+
+class RecordingOutput;
 
 // What the in-memory devices of one provider did: which are open now, every
 // successful open in order, and how many messages the outputs were given.
@@ -13,17 +17,27 @@ struct MemoryPortLog
     juce::StringArray openInputs, openOutputs;
     juce::StringArray inputOpens, outputOpens;
     std::atomic<int> messagesSent { 0 };
+
+    // messagesSent once the open outputs were handed all that is queued.
+    int sentSoFar();
+
+    std::vector<RecordingOutput*> liveOutputs;
 };
 
-// In-memory MIDI ports for tests: an output that records what it was given
-// and a provider that lists whatever devices the test declares.
+// In-memory MIDI ports for tests: an output that records what its sender
+// handed it, and a provider that lists whatever devices the test declares.
 class RecordingOutput final : public MidiOutputSink
 {
 public:
     struct Sent
     {
         juce::MidiMessage message;
-        double timeMs;
+        double timeMs;        // when it was due
+        double sentMs;        // the sender's clock as it handed the message over
+        std::thread::id thread;
+
+        // Handed over at its time: not before it, and at most lateMs after.
+        bool onTime (double lateMs = 0.0) const { return sentMs >= timeMs && sentMs <= timeMs + lateMs; }
     };
 
     RecordingOutput() = default;
@@ -33,42 +47,46 @@ public:
     {
         log->openOutputs.add (identifier);
         log->outputOpens.add (identifier);
+        log->liveOutputs.push_back (this);
     }
 
     ~RecordingOutput() override
     {
         if (log != nullptr)
-            log->openOutputs.removeString (identifier);
-    }
-
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double sampleRate) override
-    {
-        const juce::ScopedLock sl (lock);
-        for (const auto m : buffer)
         {
-            sent.push_back ({ m.getMessage(), startMs + 1000.0 * m.samplePosition / sampleRate });
-            count();
+            log->openOutputs.removeString (identifier);
+            log->liveOutputs.erase (std::find (log->liveOutputs.begin(), log->liveOutputs.end(), this));
         }
     }
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    void sendMessageNow (const juce::MidiMessage& message, double dueMs, double nowMs) override
     {
-        const juce::ScopedLock sl (lock);
-        sent.push_back ({ message, midiOutputClockMs() });
-        immediate.push_back (message);
-        count();
+        {
+            const juce::ScopedLock sl (lock);
+            sent.push_back ({ message, dueMs, nowMs, std::this_thread::get_id() });
+        }
+
+        if (log != nullptr)
+            ++log->messagesSent;
     }
 
-    void clearAllPendingMessages() override { ++clears; }
-    void startBackgroundThread() override   { ++starts; }
-    void stopBackgroundThread() override    { ++stops; }
+    void attachedTo (MidiOutputSender& s) override { sender = &s; }
 
+    // Everything queued so far, handed over at once whatever its time, with
+    // all that went before; the record is emptied.
     std::vector<Sent> take()
     {
-        const juce::ScopedLock sl (lock);
-        auto copy = sent;
-        sent.clear();
-        return copy;
+        if (sender != nullptr)
+            sender->deliverQueued();
+        return takeRecord();
+    }
+
+    // Only what is due by the sender's clock now (and went before).
+    std::vector<Sent> takeDue()
+    {
+        if (sender != nullptr)
+            sender->deliverDue();
+        return takeRecord();
     }
 
     std::vector<juce::MidiMessage> takeMessages()
@@ -79,21 +97,35 @@ public:
         return messages;
     }
 
-    juce::String identifier;
-    juce::CriticalSection lock;
-    std::vector<Sent> sent;
-    std::vector<juce::MidiMessage> immediate;
-    int clears = 0, starts = 0, stops = 0;
-
-private:
-    void count()
+    void deliverQueued()
     {
-        if (log != nullptr)
-            ++log->messagesSent;
+        if (sender != nullptr)
+            sender->deliverQueued();
     }
 
+    juce::String identifier;
+
+private:
+    std::vector<Sent> takeRecord()
+    {
+        const juce::ScopedLock sl (lock);
+        auto copy = std::move (sent);
+        sent.clear();
+        return copy;
+    }
+
+    juce::CriticalSection lock;
+    std::vector<Sent> sent;
+    MidiOutputSender* sender = nullptr;
     std::shared_ptr<MemoryPortLog> log;
 };
+
+inline int MemoryPortLog::sentSoFar()
+{
+    for (auto* out : liveOutputs)
+        out->deliverQueued();
+    return messagesSent.load();
+}
 
 // An input the test drives: it keeps the callback it was opened with, so a
 // test can deliver messages as the system's MIDI thread would.

@@ -121,7 +121,7 @@ struct MophoEmulator::Core
         {
             const double now = nowMs();
 
-            if (! inTransit && senderRunning && ! inbound.empty() && inbound.begin()->first <= now)
+            if (! inTransit && ! inbound.empty() && inbound.begin()->first <= now)
             {
                 auto it = inbound.begin();
                 transit = std::move (it->second);
@@ -162,7 +162,7 @@ struct MophoEmulator::Core
             double next = std::numeric_limits<double>::infinity();
             if (inTransit)
                 next = transitAt;
-            else if (senderRunning && ! inbound.empty())
+            else if (! inbound.empty())
                 next = inbound.begin()->first;
             if (! outbound.empty())
                 next = std::min (next, outbound.begin()->first);
@@ -397,8 +397,7 @@ struct MophoEmulator::Core
     Bytes transit;
     bool inTransit = false;
     double transitAt = 0.0, inWireFreeAt = 0.0;
-    bool senderRunning = true;
-    int clearPendingCalls = 0, senderStops = 0;
+    MidiOutputSender* sender = nullptr;   // the plug-in's, while an output on this synth is open
 
     // Synth to plug-in.
     std::multimap<double, Bytes> outbound;
@@ -435,18 +434,16 @@ namespace
     public:
         explicit EmulatorOutput (std::shared_ptr<MophoEmulator::Core> c) : core (std::move (c)) {}
 
-        // Like JUCE's sender: each event is due at its time stamp, and events
-        // are taken in time order, equal times in the order given.
-        void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double sampleRate) override
+        ~EmulatorOutput() override
         {
             std::lock_guard<std::mutex> lk (core->m);
-            for (const auto e : buffer)
-                core->inbound.emplace (startMs + 1000.0 * e.samplePosition / sampleRate,
-                                       Bytes (e.data, e.data + e.numBytes));
-            core->cv.notify_all();
+            if (core->sender == sender)
+                core->sender = nullptr;
         }
 
-        void sendMessageNow (const juce::MidiMessage& m) override
+        // The plug-in's sender hands each message over at its time: the synth
+        // takes them in the order given.
+        void sendMessageNow (const juce::MidiMessage& m, double, double) override
         {
             std::lock_guard<std::mutex> lk (core->m);
             core->inbound.emplace (std::numeric_limits<double>::lowest(),
@@ -454,29 +451,16 @@ namespace
             core->cv.notify_all();
         }
 
-        void clearAllPendingMessages() override
+        void attachedTo (MidiOutputSender& s) override
         {
             std::lock_guard<std::mutex> lk (core->m);
-            core->inbound.clear();
-            ++core->clearPendingCalls;
-        }
-
-        void startBackgroundThread() override
-        {
-            std::lock_guard<std::mutex> lk (core->m);
-            core->senderRunning = true;
-            core->cv.notify_all();
-        }
-
-        void stopBackgroundThread() override
-        {
-            std::lock_guard<std::mutex> lk (core->m);
-            core->senderRunning = false;
-            ++core->senderStops;
+            sender = &s;
+            core->sender = &s;
         }
 
     private:
         std::shared_ptr<MophoEmulator::Core> core;
+        MidiOutputSender* sender = nullptr;
     };
 
     class EmulatorInput final : public MidiInputPort
@@ -745,20 +729,18 @@ void MophoEmulator::clearReceived()
     core->received.clear();
 }
 
-int MophoEmulator::getNumClearPending() const
-{
-    std::lock_guard<std::mutex> lk (core->m);
-    return core->clearPendingCalls;
-}
-
-int MophoEmulator::getNumSenderStops() const
-{
-    std::lock_guard<std::mutex> lk (core->m);
-    return core->senderStops;
-}
-
 bool MophoEmulator::waitUntilIdle (int timeoutMs) const
 {
+    // What the plug-in has queued counts as in flight: its sender hands it
+    // over first (the sender thread takes this lock, so it is not held here).
+    MidiOutputSender* sender = nullptr;
+    {
+        std::lock_guard<std::mutex> lk (core->m);
+        sender = core->sender;
+    }
+    if (sender != nullptr)
+        sender->deliverQueued();
+
     std::unique_lock<std::mutex> lk (core->m);
     return core->cv.wait_for (lk, std::chrono::milliseconds (timeoutMs), [this] { return core->idle(); });
 }

@@ -14,8 +14,8 @@
 // bank selects and program changes it receives; and plays like a person at
 // the keyboard (notes, wheels, knob edits, program selection).
 //
-// Like real ports it works on a thread of its own: what the plug-in sends is
-// taken in order of its time stamps, and what the synth sends reaches the
+// Like real ports it works on a thread of its own: what the plug-in's sender
+// hands over is taken in that order, and what the synth sends reaches the
 // plug-in's input callback on that thread. Optionally both directions are
 // paced at MIDI wire speed (31,250 bit/s, 10 bits a byte).
 class MophoEmulator
@@ -129,14 +129,11 @@ public:
     std::vector<Bytes> getReceived() const;
     void clearReceived();
 
-    // Output calls that a well-behaved sender never makes.
-    int getNumClearPending() const;
-    int getNumSenderStops() const;
-
     //==============================================================================
     // Waits, bounded by the timeout; false when it ran out.
 
-    // Nothing in flight either way: everything sent has been taken and answered.
+    // Nothing in flight either way: everything sent (the plug-in's queue
+    // included) has been taken and answered.
     bool waitUntilIdle (int timeoutMs = 5000) const;
     bool waitForRequests (int count, int timeoutMs = 5000) const;
 

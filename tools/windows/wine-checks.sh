@@ -8,6 +8,10 @@
 #   built here into BUILD_DIR/file-replace; only core/SettingsFiles.cpp and
 #   juce_core): the settings-file writer over a target that another program
 #   holds open without sharing delete, and over a read-only target.
+# - midi_sender_check (tests/core/midi_sender_win, its own small project built
+#   here into BUILD_DIR/midi-sender; only core/MidiOutputSender.cpp and
+#   core/WakeSemaphore.cpp with juce_core and juce_audio_basics): the MIDI
+#   output's sender thread and its Win32 wake-up semaphore, on Windows' clock.
 # - dialog_stacking_check (tests/librarian/dialog_stacking_win, a target of
 #   the main MinGW build in BUILD_DIR, default build-win): the library window,
 #   owned by the host's window that holds the editor, and the system's file
@@ -40,8 +44,17 @@ mkdir -p "$work"
     && cmake --build "$work" --parallel "${JOBS:-4}"
 } >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "wine-checks: FAIL: file_replace_check did not build" >&2; exit 1; }
 
+sender_work="$build_dir/midi-sender"
+mkdir -p "$sender_work"
+{
+    cmake -S "$repo/tests/core/midi_sender_win" -B "$sender_work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-w64-x86_64.cmake" \
+    && cmake --build "$sender_work" --parallel "${JOBS:-4}"
+} >"$sender_work/build.log" 2>&1 || { cat "$sender_work/build.log"; echo "wine-checks: FAIL: midi_sender_check did not build" >&2; exit 1; }
+
 declare -A programs=(
     [file-replace]="$work/file_replace_check_artefacts/Release/file_replace_check.exe"
+    [midi-sender]="$sender_work/midi_sender_check_artefacts/Release/midi_sender_check.exe"
     [dialog-stacking]="$build_dir/dialog_stacking_check.exe"
 )
 for exe in "${programs[@]}"; do
@@ -52,7 +65,7 @@ done
 wine_use_prefix "$build_dir/wine-prefix" wine-checks
 
 failures=0
-for name in file-replace dialog-stacking; do
+for name in file-replace midi-sender dialog-stacking; do
     log="$build_dir/wine-checks-$name.log"
     start=$(date +%s%N)
     rc=0

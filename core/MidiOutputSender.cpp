@@ -1,0 +1,313 @@
+#include "MidiOutputSender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr std::uint64_t capacity = (std::uint64_t) MidiOutputSender::queueBytes;
+
+    // With nothing due, the thread still looks round now and then; a wait
+    // shorter than a millisecond is not asked of the system (Windows' timer
+    // counts whole ones), so a message may leave up to that much late, never
+    // early.
+    constexpr double idleWaitMs = 1000.0;
+    constexpr double shortestWaitMs = 1.0;
+
+    // The heap of pending messages never reallocates: the queue cannot hold
+    // more records than this.
+    constexpr size_t mostRecords = (size_t) (capacity / (std::uint64_t) MidiOutputSender::bytesTaken (1)) + 1;
+
+    // Earliest due first, equal times in the order queued (the heap keeps its
+    // largest element on top).
+    struct DueLater
+    {
+        template <typename Pending>
+        bool operator() (const Pending& a, const Pending& b) const noexcept
+        {
+            return a.dueMs > b.dueMs || (a.dueMs == b.dueMs && a.at > b.at);
+        }
+    };
+}
+
+MidiOutputSender::MidiOutputSender (std::unique_ptr<MidiOutputSink> d, const std::atomic<Clock>& c,
+                                    std::function<void()> room)
+    : juce::Thread ("MIDI output sender"),
+      device (std::move (d)),
+      clock (c),
+      onRoom (std::move (room)),
+      storage (new juce::uint8[(size_t) capacity]())
+{
+    pending.reserve (mostRecords);
+    device->attachedTo (*this);
+
+    // As JUCE's own output thread: MIDI timing matters more than most work.
+    // Without a thread nothing is ever sent, and a barrier must not wait.
+    if (! startThread (juce::Thread::Priority::high))
+    {
+        const std::lock_guard<std::mutex> lk (barrierMutex);
+        stopped = true;
+    }
+}
+
+MidiOutputSender::~MidiOutputSender()
+{
+    signalThreadShouldExit();
+    wake.post();
+    waitForThreadToExit (-1);
+}
+
+//==============================================================================
+std::uint64_t MidiOutputSender::placeAfter (std::uint64_t end, int size) noexcept
+{
+    const auto taken = (std::uint64_t) bytesTaken (size);
+    const auto left = capacity - end % capacity;
+    return (left < taken ? end + left : end) + taken;
+}
+
+MidiOutputSender::Header MidiOutputSender::readHeader (std::uint64_t at) const noexcept
+{
+    const auto* p = storage.get() + at % capacity;
+    Header h {};
+    std::uint32_t word = 0;
+    std::memcpy (&h.dueMs, p, sizeof (double));
+    std::memcpy (&word, p + sizeof (double), sizeof (word));
+    h.size = (int) (word & 0xffffffu);
+    h.state = (State) (word >> 24);
+    return h;
+}
+
+void MidiOutputSender::writeHeader (std::uint64_t at, const Header& h) noexcept
+{
+    auto* p = storage.get() + at % capacity;
+    const auto word = (std::uint32_t) h.size | ((std::uint32_t) h.state << 24);
+    std::memcpy (p, &h.dueMs, sizeof (double));
+    std::memcpy (p + sizeof (double), &word, sizeof (word));
+}
+
+std::uint64_t MidiOutputSender::write (std::uint64_t end, const juce::uint8* data, int size, double dueMs) noexcept
+{
+    const auto left = capacity - end % capacity;
+
+    if (left < (std::uint64_t) bytesTaken (size))
+    {
+        if (left >= (std::uint64_t) headerBytes)
+            writeHeader (end, { 0.0, 0, padding });
+        end += left;
+    }
+
+    writeHeader (end, { dueMs, size, waiting });
+    std::memcpy (storage.get() + end % capacity + headerBytes, data, (size_t) size);
+    return end + (std::uint64_t) bytesTaken (size);
+}
+
+//==============================================================================
+bool MidiOutputSender::queue (const juce::uint8* data, int size, double dueMs, int spareBytes) noexcept
+{
+    // A time that is no number would leave the order of the queue undefined.
+    if (data == nullptr || size <= 0 || size > largestMessage || ! std::isfinite (dueMs))
+        return false;
+
+    // Only queueing moves `written`, and one thread queues at a time.
+    const auto start = written.load (std::memory_order_relaxed);
+    const auto limit = released.load (std::memory_order_acquire) + capacity;
+
+    if (placeAfter (start, size) + (std::uint64_t) juce::jmax (0, spareBytes) > limit)
+        return false;
+
+    written.store (write (start, data, size, dueMs), std::memory_order_release);
+    wakeSender();
+    return true;
+}
+
+bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, double startMs, double positionsPerMs) noexcept
+{
+    if (buffer.isEmpty())
+        return true;
+
+    if (! (positionsPerMs > 0.0) || ! std::isfinite (startMs))
+        return false;
+
+    const auto start = written.load (std::memory_order_relaxed);
+    const auto limit = released.load (std::memory_order_acquire) + capacity;
+    auto end = start;
+
+    for (const auto m : buffer)
+    {
+        if (m.numBytes <= 0 || m.numBytes > largestMessage)
+            return false;
+        end = placeAfter (end, m.numBytes);
+    }
+
+    if (end > limit)
+        return false;
+
+    end = start;
+    for (const auto m : buffer)
+        end = write (end, m.data, m.numBytes, startMs + m.samplePosition / positionsPerMs);
+
+    written.store (end, std::memory_order_release);
+    wakeSender();
+    return true;
+}
+
+void MidiOutputSender::wakeSender() noexcept
+{
+    // One wake-up stands for any number of messages queued before the sender
+    // looks again, so the semaphore's count stays small.
+    if (! wakePosted.exchange (true, std::memory_order_acq_rel))
+        wake.post();
+}
+
+//==============================================================================
+void MidiOutputSender::run()
+{
+    std::uint64_t barrierReported = 0;
+
+    while (! threadShouldExit())
+    {
+        // Cleared before looking, so a message queued from here on wakes the
+        // wait below.
+        wakePosted.store (false, std::memory_order_seq_cst);
+
+        const auto barrier = barrierRequested.load (std::memory_order_acquire);
+        const bool everything = everythingRequested.load (std::memory_order_acquire) > barrierReported;
+
+        takeNewRecords();
+        sendPending (everything);
+        releaseSentRecords();
+
+        if (barrier > barrierReported)
+        {
+            barrierReported = barrier;
+            {
+                const std::lock_guard<std::mutex> lk (barrierMutex);
+                barrierDone = barrier;
+            }
+            barrierPassed.notify_all();
+        }
+
+        if (threadShouldExit())
+            break;
+
+        double waitMs = idleWaitMs;
+        if (! pending.empty())
+        {
+            const double untilDue = pending.front().dueMs - clock.load()();
+            if (untilDue <= 0.0)
+                continue;
+            waitMs = juce::jlimit (shortestWaitMs, idleWaitMs, untilDue);
+        }
+
+        wake.wait (waitMs);
+    }
+
+    {
+        const std::lock_guard<std::mutex> lk (barrierMutex);
+        stopped = true;
+    }
+    barrierPassed.notify_all();
+}
+
+void MidiOutputSender::takeNewRecords()
+{
+    const auto end = written.load (std::memory_order_acquire);
+
+    while (indexed < end)
+    {
+        const auto left = capacity - indexed % capacity;
+        if (left < (std::uint64_t) headerBytes)
+        {
+            indexed += left;
+            continue;
+        }
+
+        const auto h = readHeader (indexed);
+        if (h.state == padding)
+        {
+            indexed += left;
+            continue;
+        }
+
+        pending.push_back ({ h.dueMs, indexed });
+        std::push_heap (pending.begin(), pending.end(), DueLater());
+        indexed += (std::uint64_t) bytesTaken (h.size);
+    }
+}
+
+void MidiOutputSender::sendPending (bool everything)
+{
+    const auto now = clock.load();
+    const double passStartMs = now();
+
+    while (! pending.empty() && (everything || pending.front().dueMs <= passStartMs))
+    {
+        if (threadShouldExit())
+            return;
+
+        std::pop_heap (pending.begin(), pending.end(), DueLater());
+        const auto next = pending.back();
+        pending.pop_back();
+
+        auto h = readHeader (next.at);
+        const juce::MidiMessage message (storage.get() + next.at % capacity + headerBytes, h.size);
+        device->sendMessageNow (message, next.dueMs, now());
+
+        h.state = sent;
+        writeHeader (next.at, h);
+    }
+}
+
+void MidiOutputSender::releaseSentRecords()
+{
+    const auto from = released.load (std::memory_order_relaxed);
+    auto start = from;
+
+    // Room comes back in the order queued: a message sent early (due before
+    // one queued ahead of it) frees its room once those ahead have gone too.
+    while (start < indexed)
+    {
+        const auto left = capacity - start % capacity;
+        if (left < (std::uint64_t) headerBytes)
+        {
+            start += left;
+            continue;
+        }
+
+        const auto h = readHeader (start);
+        if (h.state == padding)
+            start += left;
+        else if (h.state == sent)
+            start += (std::uint64_t) bytesTaken (h.size);
+        else
+            break;
+    }
+
+    if (start != from)
+    {
+        released.store (start, std::memory_order_release);
+        if (onRoom != nullptr)
+            onRoom();
+    }
+}
+
+//==============================================================================
+void MidiOutputSender::deliverDue()    { deliver (false); }
+void MidiOutputSender::deliverQueued() { deliver (true); }
+
+void MidiOutputSender::deliver (bool everything)
+{
+    const std::lock_guard<std::mutex> turn (barrierCallers);
+
+    const auto ticket = barrierRequested.load() + 1;
+    if (everything)
+        everythingRequested.store (ticket, std::memory_order_release);
+    barrierRequested.store (ticket, std::memory_order_release);
+
+    wakePosted.store (true);
+    wake.post();
+
+    std::unique_lock<std::mutex> lk (barrierMutex);
+    barrierPassed.wait (lk, [this, ticket] { return barrierDone >= ticket || stopped; });
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "WakeSemaphore.h"
+
+class MidiOutputSender;
+
+// The narrow seam between the engine and an operating system's MIDI output.
+// The plug-in fills it with JUCE's device; tests fill it with in-memory ones,
+// so everything above it is the same code in both cases.
+class MidiOutputSink
+{
+public:
+    virtual ~MidiOutputSink() = default;
+
+    // Hands one complete message to the device. Only the output's sender
+    // thread calls it, once the message is due: dueMs is the time it was
+    // queued for and nowMs the clock as it goes, both on the ports' clock. The
+    // system's device sends at once and needs neither; a test's records them.
+    virtual void sendMessageNow (const juce::MidiMessage& message, double dueMs, double nowMs) = 0;
+
+    // The sender that drives this device, told once before its first message:
+    // a test's device has it deliver what is queued before reporting.
+    virtual void attachedTo (MidiOutputSender&) {}
+};
+
+// Stands between the engine and one open output: a queue of fixed size,
+// reserved when the output opens, and a thread of its own that hands each
+// message to the device at its time.
+//
+// Whoever queues holds the engine's lock, so one thread queues at a time (the
+// audio thread, the message thread or the MIDI input thread). Queueing never
+// allocates, locks or waits: a queue without room refuses the message. Only
+// the sender thread calls the device, which may take its time (on Windows a
+// SysEx returns once the driver has taken all of it) while nobody waits.
+//
+// Times are milliseconds on the given clock, as doubles, which never wrap:
+// each message goes at its time, never before it, in time order, and
+// messages of equal time in the order queued.
+class MidiOutputSender final : private juce::Thread
+{
+public:
+    using Clock = double (*)() noexcept;
+
+    // The queue's size. Room is given back in the order queued, so the queue
+    // holds everything queued while its oldest message waits: at the longest
+    // delay (a second) with eight parameters automated in every 256-sample
+    // block at 48 kHz, about 100 KB, and beside it many of the largest SysEx
+    // the plug-in sends (a 300-byte program dump).
+    static constexpr int queueBytes = 256 * 1024;
+
+    // What a message of `size` bytes takes in the queue (a header with its
+    // time, size and state, then its bytes in whole words), and the longest
+    // message the queue can take at all.
+    static constexpr int headerBytes = 12;
+    static constexpr int bytesTaken (int size) noexcept { return headerBytes + ((size + 3) & ~3); }
+    static constexpr int largestMessage = queueBytes - headerBytes;
+
+    // Starts the thread. The clock is read on every pass, so a test may change
+    // it. onRoom, if given, is called on the sender thread whenever sent
+    // messages leave room in the queue.
+    MidiOutputSender (std::unique_ptr<MidiOutputSink> device, const std::atomic<Clock>& clock,
+                      std::function<void()> onRoom = nullptr);
+
+    // Stops the thread, after the device call in progress (if any) returns;
+    // what has not gone out by then never does.
+    ~MidiOutputSender() override;
+
+    // Queues one message due at dueMs; false, with nothing queued, when the
+    // queue lacks room for it and `spareBytes` more.
+    bool queue (const juce::uint8* data, int size, double dueMs, int spareBytes = 0) noexcept;
+
+    // Queues every event of the buffer, each due at startMs + its position
+    // over positionsPerMs; all of them or, when the queue lacks room, none.
+    bool queue (const juce::MidiBuffer& buffer, double startMs, double positionsPerMs) noexcept;
+
+    // For tests, which never wait in real time. Each has the sender thread
+    // hand the device, in its usual order, everything queued before the call
+    // that is due by the clock now (deliverDue) or everything queued before
+    // the call whatever its time (deliverQueued), and returns once it has.
+    void deliverDue();
+    void deliverQueued();
+
+private:
+    // A record in the queue: a header (the time, then the size and state in
+    // one word), then the message's bytes padded to whole words. A record
+    // never wraps: where the rest of the queue is too short for the next one,
+    // a padding header (or, where even that does not fit, nothing) fills it.
+    enum State : std::uint32_t { waiting = 0, sent = 1, padding = 2 };
+    struct Header
+    {
+        double dueMs;
+        int size;
+        State state;
+    };
+
+    struct Pending
+    {
+        double dueMs;
+        std::uint64_t at;   // where its record is; also the order queued
+    };
+
+    void run() override;
+    void wakeSender() noexcept;
+    void deliver (bool everything);
+
+    // The end of the queue once a record of `size` bytes follows `end`.
+    static std::uint64_t placeAfter (std::uint64_t end, int size) noexcept;
+    std::uint64_t write (std::uint64_t end, const juce::uint8* data, int size, double dueMs) noexcept;
+    Header readHeader (std::uint64_t at) const noexcept;
+    void writeHeader (std::uint64_t at, const Header& header) noexcept;
+
+    // The sender thread's part of a pass.
+    void takeNewRecords();
+    void sendPending (bool everything);
+    void releaseSentRecords();
+
+    const std::unique_ptr<MidiOutputSink> device;
+    const std::atomic<Clock>& clock;
+    const std::function<void()> onRoom;
+
+    // Positions are byte counts since the queue began (64 bits never wrap);
+    // `written` moves on as messages are queued, `released` as the sender
+    // gives their room back.
+    const std::unique_ptr<juce::uint8[]> storage;
+    std::atomic<std::uint64_t> written { 0 }, released { 0 };
+
+    // The sender thread's own: how far it has read the queue, and the
+    // messages read and not yet sent, as a heap with the next one on top.
+    std::uint64_t indexed = 0;
+    std::vector<Pending> pending;
+
+    WakeSemaphore wake;
+    std::atomic<bool> wakePosted { false };
+
+    // Barriers: callers take turns; the sender thread reports each pass done.
+    std::mutex barrierCallers, barrierMutex;
+    std::condition_variable barrierPassed;
+    std::atomic<std::uint64_t> barrierRequested { 0 }, everythingRequested { 0 };
+    std::uint64_t barrierDone = 0;   // under barrierMutex
+    bool stopped = false;            // under barrierMutex
+
+    JUCE_DECLARE_NON_COPYABLE (MidiOutputSender)
+};
