@@ -252,7 +252,11 @@ void MidiOutputSender::sendPending (bool everything)
 
         auto h = readHeader (next.at);
         const juce::MidiMessage message (storage.get() + next.at % capacity + headerBytes, h.size);
-        device->sendMessageNow (message, next.dueMs, now());
+        const double callStartMs = now();
+        deviceCallStartMs.store (callStartMs, std::memory_order_relaxed);
+        inDeviceCall.store (true, std::memory_order_release);
+        device->sendMessageNow (message, next.dueMs, callStartMs);
+        inDeviceCall.store (false, std::memory_order_release);
 
         h.state = sent;
         writeHeader (next.at, h);
@@ -290,6 +294,13 @@ void MidiOutputSender::releaseSentRecords()
         if (onRoom != nullptr)
             onRoom();
     }
+}
+
+double MidiOutputSender::deviceBusyMs() const noexcept
+{
+    if (! inDeviceCall.load (std::memory_order_acquire))
+        return 0.0;
+    return juce::jmax (0.0, clock.load()() - deviceCallStartMs.load (std::memory_order_relaxed));
 }
 
 //==============================================================================

@@ -90,6 +90,11 @@ public:
     void deliverDue();
     void deliverQueued();
 
+    // How long, on the clock, the device has been inside the call in progress;
+    // 0 while no call is running. A device that never returns (a driver that
+    // lost its interface halfway through a SysEx) shows here.
+    double deviceBusyMs() const noexcept;
+
 private:
     // A record in the queue: a header (the time, then the size and state in
     // one word), then the message's bytes padded to whole words. A record
@@ -138,6 +143,10 @@ private:
     // messages read and not yet sent, as a heap with the next one on top.
     std::uint64_t indexed = 0;
     std::vector<Pending> pending;
+
+    // When the device call in progress began, on the clock.
+    std::atomic<bool> inDeviceCall { false };
+    std::atomic<double> deviceCallStartMs { 0.0 };
 
     WakeSemaphore wake;
     std::atomic<bool> wakePosted { false };

@@ -56,6 +56,11 @@ namespace
     // audio thread's and the editor's sends, which never wait, still fit.
     constexpr int roomForOthers = 64 * 1024;
     constexpr int roomWaitMs = 50;
+
+    // A device call that takes this long will not return: the largest message
+    // the plug-in sends (a 300-byte program dump) takes 96 ms on the wire.
+    // Waiting on, the host's message thread would hang with it.
+    constexpr double stuckDeviceMs = 3000.0;
 }
 
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider()
@@ -385,7 +390,7 @@ void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
             if (sender == nullptr || sender->queue (data, size, nowMs(), mayWait ? roomForOthers : 0))
                 return;
 
-            if (! mayWait)
+            if (! mayWait || sender->deviceBusyMs() > stuckDeviceMs)
             {
                 ++dropped;
                 return;

@@ -78,6 +78,8 @@ public:
     // room for the SysEx and for the audio thread's and the editor's sends
     // beside it. It waits without the engine's lock (the audio thread waits
     // on that lock), so the message thread never calls it holding that lock.
+    // A device stuck in one call for seconds makes no room: the SysEx is then
+    // dropped and counted instead of waited for.
     void sendSysex (const juce::uint8* data, int size);
 
     void sendProgramChange (int channel, int program);

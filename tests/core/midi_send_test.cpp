@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,6 +414,65 @@ TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
     for (size_t i = out.size() - 4; i < out.size(); ++i)
         last.push_back (hex (out[i].message));
     EXPECT_EQ (last, fullNrpn20of201);
+}
+
+// A driver that lost its interface halfway through a SysEx may never return
+// from the call (JUCE's Windows output waits for the driver without a limit).
+// The queue then never makes room again: a transfer from the editor must not
+// hang the host's message thread waiting for it.
+TEST (MidiSend, ADeviceStuckInACallMakesATransferDropItsSysExNotWait)
+{
+    struct StuckOutput final : public MidiOutputSink
+    {
+        void sendMessageNow (const juce::MidiMessage&, double, double) override
+        {
+            entered.set_value();
+            std::unique_lock<std::mutex> lk (mutex);
+            released.wait (lk, [this] { return free; });
+        }
+
+        void release()
+        {
+            { const std::lock_guard<std::mutex> lk (mutex); free = true; }
+            released.notify_all();
+        }
+
+        std::promise<void> entered;
+        std::mutex mutex;
+        std::condition_variable released;
+        bool free = false;
+    };
+
+    TestProcessor p;
+    OnTestClock onTestClock (p);
+    auto& ports = *p.state().ports;
+
+    auto stuck = std::make_unique<StuckOutput>();
+    auto& device = *stuck;
+    auto inCall = device.entered.get_future();
+    ports.setOutput (std::move (stuck));
+
+    std::vector<juce::uint8> dump (300, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    ports.sendSysex (dump.data(), (int) dump.size());
+    inCall.wait();
+
+    // Queued while the device is inside its call: every dump waits in the
+    // queue until the room left for the audio thread's sends is all there is.
+    const int queueable = (MidiOutputSender::queueBytes - 64 * 1024) / MidiOutputSender::bytesTaken ((int) dump.size());
+    for (int i = 0; i < queueable - 1; ++i)
+        ports.sendSysex (dump.data(), (int) dump.size());
+    EXPECT_EQ (ports.getDroppedMessages(), 0);
+
+    // Seconds later the device has still not returned: the next dump is
+    // dropped and counted, and the call returns.
+    testClockMs = testClockMs + 4000.0;
+    ports.sendSysex (dump.data(), (int) dump.size());
+    EXPECT_EQ (ports.getDroppedMessages(), 1);
+
+    device.release();
+    ports.setOutput (nullptr);
 }
 
 //==============================================================================
