@@ -4,13 +4,13 @@
 
 namespace
 {
-    // Queues are filled on the audio and MIDI threads: their storage is reserved
-    // up front so that posting does not allocate, and bounded so that a queue
-    // nobody drains cannot grow without end.
-    constexpr int eventQueueReserve = 4096;
+    // Queues are filled on the audio and MIDI threads: bounded so that a queue
+    // nobody drains cannot grow without end, and reserved up front to their
+    // bounds so that posting never allocates, however long a drain is late.
     constexpr int eventQueueLimit = 1 << 16;
-    constexpr int hostQueueReserve = 1024;
+    constexpr int eventQueueReserve = eventQueueLimit;
     constexpr int hostQueueLimit = 1 << 16;
+    constexpr int hostQueueReserve = hostQueueLimit;
     constexpr int portToHostReserveBytes = 8192;
     constexpr int nrpnBufferReserveBytes = 64;   // one NRPN: four controllers
 

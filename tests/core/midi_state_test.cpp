@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
 #include "support/EventTypes.h"
 #include "support/TempSettingsFolder.h"
 #include "support/TestProcessor.h"
+
+#include <thread>
 
 namespace
 {
@@ -41,6 +44,31 @@ TEST (MidiCntrState, EventsQueueOnlyWhileSomeoneListens)
     EXPECT_EQ (ModelEvents::typeOf (posted[1]), commandPosted);
     EXPECT_EQ (ModelEvents::valueOf (posted[1]), 7);
     EXPECT_TRUE (state.drainEvents().isEmpty());
+}
+
+// The audio thread posts the host's notes and controllers while an editor
+// listens; the editor may drain only now and then (its message thread busy),
+// and the queue must fill to its limit without growing on the audio thread.
+TEST (MidiCntrState, TheEventQueueFillsToItsLimitWithoutAllocating)
+{
+    TestProcessor p;
+    auto& state = p.state();
+    struct Quiet final : MidiCntrStateListener { void midiStateChanged (MidiCntrState*) override {} } editor;
+    state.addListener (&editor);
+
+    std::size_t allocations = 1;
+    std::thread audio ([&]
+    {
+        AllocationCounter::begin();
+        for (int i = 0; i < 100000; ++i)
+            state.postEvent (noteOn, 1, 60, 100);
+        allocations = AllocationCounter::end();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (state.drainEvents().size(), 1 << 16);
+    state.removeListener (&editor);
 }
 
 TEST (MidiCntrState, ListenersAreCalledLastFirstAndAddedOnce)
