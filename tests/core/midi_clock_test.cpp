@@ -2,6 +2,7 @@
 
 #include "core/MidiClockSender.h"
 #include "support/AllocationCounter.h"
+#include "support/PlayingHead.h"
 #include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
@@ -769,26 +770,14 @@ TEST (MidiClockSender, SongPositionPointer)
 // playing then brings the song position of the first block and pulses only.
 namespace
 {
-    // A host playing at 120 bpm and 48 kHz: a pulse every 1000 samples.
-    struct SteadyHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setTimeInSamples (sample);
-            info.setPpqPosition ((double) sample / 24000.0);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-        std::int64_t sample = 24000; // quarter note 1
-    };
+    // A host playing at 48 kHz, a pulse every 1000 samples, from quarter note 1.
+    constexpr double steadyRate = 48000.0;
+    constexpr std::int64_t steadyStart = 24000;
 }
 
 TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
 {
-    SteadyHead head;
+    PlayingHead head (steadyRate, steadyStart);
 
     TestProcessor p;
     p.state().sendClock = true;
@@ -830,7 +819,7 @@ TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
 // or locate; "Clock OFF" stops it just as soon.
 TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
 {
-    SteadyHead head;
+    PlayingHead head (steadyRate, steadyStart);
     TestProcessor p;
     p->setPlayHead (&head);
     p->setPlayConfigDetails (2, 2, 48000.0, 2048);
@@ -880,7 +869,7 @@ TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
 // go out, and the off-line blocks allocate nothing.
 TEST (MidiClockSender, ProcessorSendsNothingOfTheHostsTimeWhileRenderingOffline)
 {
-    SteadyHead head;
+    PlayingHead head (steadyRate, steadyStart);
     TestProcessor p;
     p.state().sendClock = true;
     p->setPlayHead (&head);

@@ -2,6 +2,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/FakeClock.h"
+#include "support/PlayingHead.h"
 #include "support/SentMidi.h"
 #include "support/TestProcessor.h"
 
@@ -775,21 +776,6 @@ TEST (Processor, ProcessBlockAllocatesNothingInTheCommonCase)
 // at its time.
 TEST (Processor, PlayingWithClockAndAutomationOnlyQueues)
 {
-    struct PlayingHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setTimeInSamples (sample);
-            info.setPpqPosition ((double) sample / 22050.0);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-        std::atomic<std::int64_t> sample { 0 };
-    };
-
     constexpr int blocks = 500, blockSize = 256;
     constexpr double rate = 44100.0, blockMs = 1000.0 * blockSize / rate;
     const int automated[] = { 0, 1, 2, 3, 5, 6, 7, 8 };   // ranges of 100 steps or more
@@ -798,7 +784,7 @@ TEST (Processor, PlayingWithClockAndAutomationOnlyQueues)
     TestProcessor p;
     FakeClock clock (p.state(), 1.0e7);
     p.state().ports->clock = &fakeCounter;
-    PlayingHead head;
+    PlayingHead head (rate);
     p->setPlayHead (&head);
     p.state().sendClock = true;
     p->setPlayConfigDetails (2, 2, rate, blockSize);
