@@ -36,25 +36,22 @@ source "$repo/tools/lib/packages.sh"
 install_packages wine wine64 xvfb xauth openbox x11-utils g++-mingw-w64-x86-64-posix cmake ninja-build juce-modules-source
 
 # --- the programs -------------------------------------------------------------
-work="$build_dir/file-replace"
-mkdir -p "$work"
-{
-    cmake -S "$repo/tests/core/file_replace_win" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-w64-x86_64.cmake" \
-    && cmake --build "$work" --parallel "${JOBS:-4}"
-} >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "wine-checks: FAIL: file_replace_check did not build" >&2; exit 1; }
-
-sender_work="$build_dir/midi-sender"
-mkdir -p "$sender_work"
-{
-    cmake -S "$repo/tests/core/midi_sender_win" -B "$sender_work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-w64-x86_64.cmake" \
-    && cmake --build "$sender_work" --parallel "${JOBS:-4}"
-} >"$sender_work/build.log" 2>&1 || { cat "$sender_work/build.log"; echo "wine-checks: FAIL: midi_sender_check did not build" >&2; exit 1; }
+# Builds one of the small check programs of tests/ into $build_dir/<name>.
+build_check() {
+    local source="$2" program="$3" work="$build_dir/$1"
+    mkdir -p "$work"
+    {
+        cmake -S "$repo/$source" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-w64-x86_64.cmake" \
+        && cmake --build "$work" --parallel "${JOBS:-4}"
+    } >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "wine-checks: FAIL: $program did not build" >&2; exit 1; }
+}
+build_check file-replace tests/core/file_replace_win file_replace_check
+build_check midi-sender tests/core/midi_sender_win midi_sender_check
 
 declare -A programs=(
-    [file-replace]="$work/file_replace_check_artefacts/Release/file_replace_check.exe"
-    [midi-sender]="$sender_work/midi_sender_check_artefacts/Release/midi_sender_check.exe"
+    [file-replace]="$build_dir/file-replace/file_replace_check_artefacts/Release/file_replace_check.exe"
+    [midi-sender]="$build_dir/midi-sender/midi_sender_check_artefacts/Release/midi_sender_check.exe"
     [dialog-stacking]="$build_dir/dialog_stacking_check.exe"
 )
 for exe in "${programs[@]}"; do
