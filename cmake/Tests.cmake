@@ -25,6 +25,8 @@ set(tarsivo_on_screen_tests
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
     MenuHelper.MenusOpenInsideTheWindowOfTheirControl
+    MenuHelper.ClosingTheMenusOfAWindowTakesThemOutAndAnswersNothing
+    MenusOnScreen.AMenuOpenWhenTheHostClosesTheEditorIsNotDeletedWithTheHostsWrapper
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled
     EmbedderFocusOnScreen.TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)
