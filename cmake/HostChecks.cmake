@@ -66,7 +66,7 @@ if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/window" "${CMAKE_BINARY_DIR}/tests/editor/window")
     set(session_scripts "${CMAKE_SOURCE_DIR}/tests/editor/window/scripts")
     set(session_both_formats close_with_about transfer_offline close_with_message close_with_file_dialog
-        library_save typing menus_first_click
+        library_save save_typed_name typing menus_first_click
         close_with_top_bar_menu close_with_bank_page_menu close_with_library_menu close_with_preset_page_menu
         close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu)
     set(session_one_format dialog_over_bank_page dialog_after_sequencer)

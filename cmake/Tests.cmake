@@ -27,6 +27,7 @@ set(tarsivo_on_screen_tests
     MenuHelper.MenusOpenInsideTheWindowOfTheirControl
     MenuHelper.ClosingTheMenusOfAWindowTakesThemOutAndAnswersNothing
     MenusOnScreen.AMenuOpenWhenTheHostClosesTheEditorIsNotDeletedWithTheHostsWrapper
+    FileDialogOnScreen.TheNameBoxTakesTheFocusWithItsTextSelected
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled
     EmbedderFocusOnScreen.TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)
