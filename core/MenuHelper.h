@@ -10,17 +10,17 @@
 // window is gone.
 //
 // A menu opens inside the window of the control it belongs to, as a child
-// component, not as a window of its own: on X11 JUCE closes a menu window
-// that is not focused, and a host built on JUCE moves the X input focus to
-// its own window for each click, so on a busy machine a menu window could
-// close as soon as it opened. Inside the plug-in's window it has no window
-// of its own in that race; JUCE keeps such a menu inside that window (it
-// scrolls or takes more columns where it would not fit). JUCE still closes
-// any menu when the plug-in's window loses the focus, and a JUCE host takes
-// the focus for its own window a moment after some clicks: a menu closed that
-// way (nothing chosen, the plug-in no longer focused, the pointer still on
-// its window, within a second of opening) is shown again once, after the
-// window has taken the focus back.
+// component of the plug-in's own part of it (menuHome), not as a window of
+// its own: on X11 JUCE closes a menu window that is not focused, and a host
+// built on JUCE moves the X input focus to its own window for each click, so
+// on a busy machine a menu window could close as soon as it opened. Inside
+// the plug-in's window it has no window of its own in that race; JUCE keeps
+// such a menu inside that window (it scrolls or takes more columns where it
+// would not fit). JUCE still closes any menu when the plug-in's window loses
+// the focus, and a JUCE host takes the focus for its own window a moment
+// after some clicks: a menu closed that way (nothing chosen, the plug-in no
+// longer focused, the pointer still on its window, within a second of
+// opening) is shown again once, after the window has taken the focus back.
 // Where a component shows its menus: empty means MenuHelper::showMenuAsync.
 // Tests set it to receive the menu and answer it without a display.
 using MenuPresenter = std::function<void (juce::PopupMenu, std::function<void (int)>)>;
