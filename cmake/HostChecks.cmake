@@ -57,16 +57,18 @@ endif()
 # through xdotool, the screen read back by pixels. Each script runs in a
 # process of its own, which must end with 0 after the host has closed the
 # editor and deleted the instance. Format-bound behaviour (closing the editor
-# with an overlay open, keyboard focus inside the host's window) runs in both
-# formats, JUCE's own file browser included (no zenity or kdialog here); stacking
-# of the editor's own panels in one.
+# with an overlay or a menu open, keyboard focus inside the host's window) runs
+# in both formats, JUCE's own file browser included (no zenity or kdialog
+# here); stacking of the editor's own panels in one.
 find_program(XDOTOOL xdotool)
 find_program(XPROP xprop)
 if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     add_subdirectory("${CMAKE_SOURCE_DIR}/tests/editor/window" "${CMAKE_BINARY_DIR}/tests/editor/window")
     set(session_scripts "${CMAKE_SOURCE_DIR}/tests/editor/window/scripts")
     set(session_both_formats close_with_about transfer_offline close_with_message close_with_file_dialog
-        library_save typing menus_first_click)
+        library_save save_typed_name typing menus_first_click
+        close_with_top_bar_menu close_with_bank_page_menu close_with_library_menu close_with_preset_page_menu
+        close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu)
     set(session_one_format dialog_over_bank_page dialog_after_sequencer)
 
     foreach(script IN LISTS session_both_formats session_one_format)

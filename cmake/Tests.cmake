@@ -25,6 +25,9 @@ set(tarsivo_on_screen_tests
     MenuHelper.ShownMenuUsesThePopupLookAndDeliversTheResultLater
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
     MenuHelper.MenusOpenInsideTheWindowOfTheirControl
+    MenuHelper.ClosingTheMenusOfAWindowTakesThemOutAndAnswersNothing
+    MenusOnScreen.AMenuOpenWhenTheHostClosesTheEditorIsNotDeletedWithTheHostsWrapper
+    FileDialogOnScreen.TheNameBoxTakesTheFocusWithItsTextSelected
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled
     EmbedderFocusOnScreen.TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)

@@ -44,6 +44,10 @@ FileDialogPanel::FileDialogPanel (const juce::String& titleText, const juce::Fil
     replaceButton.onClick = [this] { answerReplace (true); };
     keepButton.onClick = [this] { answerReplace (false); };
 
+    // The box takes Escape, which would otherwise never reach Cancel.
+    if (auto* box = getNameBox())
+        box->onEscapeKey = [this] { cancel(); };
+
     selectionChanged();
 }
 
@@ -102,6 +106,33 @@ void FileDialogPanel::resized()
     replaceQuestion.setBounds (layRow (replaceButton, keepButton));
 }
 
+juce::TextEditor* FileDialogPanel::getNameBox() const
+{
+    // JUCE's browser keeps its "file:" box private; it is its only text field
+    // among its own children.
+    for (auto* child : browser.getChildren())
+        if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+            return box->isReadOnly() ? nullptr : box;
+
+    return nullptr;
+}
+
+void FileDialogPanel::focusGained (FocusChangeType)
+{
+    focusNameBox();
+}
+
+void FileDialogPanel::focusNameBox()
+{
+    auto* box = getNameBox();
+
+    if (box == nullptr || ! box->isEnabled() || ! box->isShowing())
+        return;
+
+    box->grabKeyboardFocus();
+    box->selectAll();
+}
+
 void FileDialogPanel::parentSizeChanged()
 {
     if (auto* parent = getParentComponent())
@@ -144,6 +175,8 @@ void FileDialogPanel::answerReplace (bool replace)
 
     if (replace)
         finish (browser.getSelectedFile (0));
+    else
+        focusNameBox();   // for another name
 }
 
 void FileDialogPanel::cancel()

@@ -46,6 +46,13 @@ public:
     void resized() override;
     void parentSizeChanged() override;
 
+    // The focus given to the panel goes on to the name box, with its text
+    // selected: a user types a name at once, as in every save dialog, and an
+    // open dialog takes a typed name too (Return opens the file, as in the
+    // system's own dialogs). Only where the box takes no typing does the
+    // panel keep it, for Return and Escape.
+    void focusGained (FocusChangeType) override;
+
 private:
     void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
@@ -54,6 +61,10 @@ private:
 
     void finish (const juce::File& file);
     void showReplaceQuestion (bool show);
+
+    // The browser's "file:" box, or nullptr where it takes no typing.
+    juce::TextEditor* getNameBox() const;
+    void focusNameBox();
 
     juce::String title;
     bool warnBeforeReplacing = false;

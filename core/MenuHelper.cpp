@@ -1,17 +1,37 @@
 #include "MenuHelper.h"
 #include "ParDes.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace MenuHelper
 {
+    juce::Component* menuHome (juce::Component* control)
+    {
+        if (control == nullptr)
+            return nullptr;
+
+        if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (control))
+            return editor;
+
+        if (auto* editor = control->findParentComponentOfClass<juce::AudioProcessorEditor>())
+            return editor;
+
+        return control->getTopLevelComponent();
+    }
+
     juce::PopupMenu::Options insideWindow (juce::PopupMenu::Options options, juce::Component* owner)
     {
         if (options.getParentComponent() != nullptr)
             return options;
 
         auto* anchor = options.getTargetComponent() != nullptr ? options.getTargetComponent() : owner;
-        auto* window = anchor != nullptr ? anchor->getTopLevelComponent() : nullptr;
+        auto* home = menuHome (anchor);
 
-        return window != nullptr && window->isOnDesktop() ? options.withParentComponent (window) : options;
+        return home != nullptr && home->getTopLevelComponent()->isOnDesktop() ? options.withParentComponent (home)
+                                                                              : options;
     }
 
     std::function<void (int)> makeMenuCallback (juce::Component* owner,
@@ -71,13 +91,28 @@ namespace MenuHelper
             bool hadOwner = false, hadTarget = false;
             std::function<void (int)> onResult;
             int reopensLeft = 1;
+
+            // JUCE's window of the current showing (none while the menu waits
+            // to be shown again), and whether closeMenusIn has closed it.
+            juce::Component::SafePointer<juce::Component> menuWindow;
+            bool closed = false;
         };
+
+        // The menus shown and not yet answered: a request lives as long as
+        // JUCE holds its callback (or a timer its showing again).
+        std::vector<std::weak_ptr<Request>>& openMenus()
+        {
+            static std::vector<std::weak_ptr<Request>> menus;
+            menus.erase (std::remove_if (menus.begin(), menus.end(), [] (const auto& m) { return m.expired(); }),
+                         menus.end());
+            return menus;
+        }
 
         void show (std::shared_ptr<Request> request);
 
         void giveUp (const Request& r)
         {
-            if (r.onResult != nullptr && (! r.hadOwner || r.owner != nullptr))
+            if (! r.closed && r.onResult != nullptr && (! r.hadOwner || r.owner != nullptr))
                 r.onResult (0);
         }
 
@@ -90,6 +125,9 @@ namespace MenuHelper
         // the menu again once the focus has come back (or gives up).
         void reopenWithFocus (std::shared_ptr<Request> request, int pollsLeft)
         {
+            if (request->closed)
+                return;
+
             if (! stillThere (*request))
             {
                 giveUp (*request);
@@ -129,8 +167,14 @@ namespace MenuHelper
             const auto pressAtOpening = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
             auto deliver = makeMenuCallback (request->owner.getComponent(), std::move (look), request->onResult);
 
+            const auto* modalBefore = juce::Component::getCurrentlyModalComponent();
+
             menu.showMenuAsync (request->options, [request, opened, pressAtOpening, deliver] (int result) mutable
             {
+                // Closed with its window: what it would act on is going or gone.
+                if (request->closed)
+                    return;
+
                 // The mouse source sees every press in the plug-in's windows,
                 // the one that dismissed this menu too.
                 const bool clickedWhileOpen = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime() != pressAtOpening;
@@ -152,6 +196,45 @@ namespace MenuHelper
 
                 deliver (result);
             });
+
+            // JUCE's menu window is the modal component it has just added (none
+            // for a menu without items).
+            auto* modalAfter = juce::Component::getCurrentlyModalComponent();
+            request->menuWindow = modalAfter != modalBefore ? modalAfter : nullptr;
+        }
+
+        bool holds (const juce::Component& area, const juce::Component* c)
+        {
+            return c != nullptr && (c == &area || area.isParentOf (c));
+        }
+    }
+
+    void closeMenusIn (juce::Component& area)
+    {
+        for (const auto& m : std::vector<std::weak_ptr<Request>> (openMenus()))
+        {
+            auto request = m.lock();
+
+            if (request == nullptr || request->closed)
+                continue;
+
+            auto* shownIn = request->menuWindow != nullptr ? request->menuWindow->getParentComponent() : nullptr;
+
+            if (! (holds (area, shownIn) || holds (area, request->owner) || holds (area, request->target)
+                   || holds (area, request->window)))
+                continue;
+
+            request->closed = true;
+            request->onResult = nullptr;
+
+            if (auto* window = request->menuWindow.getComponent())
+            {
+                // As the user's Escape: its submenus go, it leaves the modal state and hides.
+                window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+                if (auto* parent = window->getParentComponent())
+                    parent->removeChildComponent (window);
+            }
         }
     }
 
@@ -171,6 +254,8 @@ namespace MenuHelper
 
         if (auto* anchor = request->hadTarget ? request->target.getComponent() : owner)
             request->window = anchor->getTopLevelComponent();
+
+        openMenus().push_back (request);
 
         show (std::move (request));
     }

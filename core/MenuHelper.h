@@ -10,28 +10,45 @@
 // window is gone.
 //
 // A menu opens inside the window of the control it belongs to, as a child
-// component, not as a window of its own: on X11 JUCE closes a menu window
-// that is not focused, and a host built on JUCE moves the X input focus to
-// its own window for each click, so on a busy machine a menu window could
-// close as soon as it opened. Inside the plug-in's window it has no window
-// of its own in that race; JUCE keeps such a menu inside that window (it
-// scrolls or takes more columns where it would not fit). JUCE still closes
-// any menu when the plug-in's window loses the focus, and a JUCE host takes
-// the focus for its own window a moment after some clicks: a menu closed that
-// way (nothing chosen, the plug-in no longer focused, the pointer still on
-// its window, within a second of opening) is shown again once, after the
-// window has taken the focus back.
+// component of the plug-in's own part of it (menuHome), not as a window of
+// its own: on X11 JUCE closes a menu window that is not focused, and a host
+// built on JUCE moves the X input focus to its own window for each click, so
+// on a busy machine a menu window could close as soon as it opened. Inside
+// the plug-in's window it has no window of its own in that race; JUCE keeps
+// such a menu inside that window (it scrolls or takes more columns where it
+// would not fit). JUCE still closes any menu when the plug-in's window loses
+// the focus, and a JUCE host takes the focus for its own window a moment
+// after some clicks: a menu closed that way (nothing chosen, the plug-in no
+// longer focused, the pointer still on its window, within a second of
+// opening) is shown again once, after the window has taken the focus back.
 // Where a component shows its menus: empty means MenuHelper::showMenuAsync.
 // Tests set it to receive the menu and answer it without a display.
 using MenuPresenter = std::function<void (juce::PopupMenu, std::function<void (int)>)>;
 
 namespace MenuHelper
 {
-    // The options with the menu placed inside the desktop window of its target
-    // component (or, for a menu at the mouse, of its owner). Options that
-    // already name a parent, or whose component is on no desktop window, are
-    // kept as they are.
+    // The component a menu of this control opens in: the plug-in's editor
+    // that holds the control, or else the control's top-level window (the
+    // library window). Never the host's component around the editor: JUCE's
+    // VST2 wrapper deletes all of its children when it closes the editor,
+    // and a menu among them would be deleted a second time by JUCE's own
+    // menu callback.
+    juce::Component* menuHome (juce::Component* control);
+
+    // The options with the menu placed inside the home (menuHome) of its
+    // target component (or, for a menu at the mouse, of its owner). Options
+    // that already name a parent, or whose component is on no desktop window,
+    // are kept as they are.
     juce::PopupMenu::Options insideWindow (juce::PopupMenu::Options options, juce::Component* owner);
+
+    // Closes every menu shown through showMenuAsync that opened inside this
+    // component or belongs to a control in it, before the component goes (the
+    // editor, the library window): the menu closes as on the user's Escape,
+    // submenus included, and is taken out of the component, so that nothing
+    // the host or the component deletes takes it along; JUCE deletes it
+    // later, on its own. No result reaches its callback and it is not shown
+    // again. Message thread only.
+    void closeMenusIn (juce::Component& area);
 
     // Whether a menu that closed with this result was closed by the host
     // taking the focus rather than by the user, and is to be shown again. A

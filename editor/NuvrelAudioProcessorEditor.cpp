@@ -1,5 +1,6 @@
 #include "NuvrelAudioProcessorEditor.h"
 
+#include "core/MenuHelper.h"
 #include "core/NuvrelAudioProcessor.h"
 #include "editor/MainComp.h"
 
@@ -39,6 +40,9 @@ NuvrelAudioProcessorEditor::NuvrelAudioProcessorEditor (NuvrelAudioProcessor* p)
 
 NuvrelAudioProcessorEditor::~NuvrelAudioProcessorEditor()
 {
+    // Its menus close first, while every page they belong to is still here.
+    MenuHelper::closeMenusIn (*this);
+
     embedderFocus.reset();
     setConstrainer (nullptr);
     resizeCorner.reset();

@@ -3,6 +3,7 @@
 #include "controls/KeyPlayer.h"
 #include "controls/SkinFonts.h"
 #include "controls/WinMovCan.h"
+#include "core/MenuHelper.h"
 #include "core/NuvrelAudioProcessor.h"
 #include "librarian/LibClass.h"
 #include "librarian/PageParts.h"
@@ -242,7 +243,11 @@ Lib_Manager_Win::Lib_Manager_Win (NuvrelAudioProcessor* p, bool onDesktop)
     content->ownerWindow = this;
 }
 
-Lib_Manager_Win::~Lib_Manager_Win() = default;
+Lib_Manager_Win::~Lib_Manager_Win()
+{
+    // Its menus close first, while the pages they belong to are still here.
+    MenuHelper::closeMenusIn (*this);
+}
 
 void Lib_Manager_Win::showAbove (juce::Component& editor)
 {

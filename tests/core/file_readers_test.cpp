@@ -466,3 +466,70 @@ TEST (FileDialog, TheOwnerAndTheFileManGoInEitherOrder)
         EXPECT_EQ (calls, 0);
     }
 }
+
+// Where the panel opens in a window, a name typed at once goes into its
+// "file:" box, replacing the name offered there: the box has the focus and
+// its whole text is selected, in an open dialog too. Escape in the box
+// cancels, and the box has the focus again once the question before
+// replacing a file is answered with Cancel.
+TEST (FileDialogOnScreen, TheNameBoxTakesTheFocusWithItsTextSelected)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    TempSettingsFolder temp;
+    temp.folder.getChildFile ("old.m_l").replaceWithText ("x");
+
+    const struct { const char* what; int kind; const char* offered; } cases[] = {
+        { "save", fileSaveLibrary, "Untitled" },
+        { "open", fileLoadLibrary, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::Component window;
+        window.setBounds (20, 20, 1000, 600);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.toFront (true);
+        ASSERT_TRUE (pumpUntil ([&] { return window.isShowing() && window.getPeer()->isFocused(); }, 5000));
+
+        FileMan files;
+        files.useNativeDialog = false;
+        std::optional<juce::File> chosen;
+        files.chooseFile (c.kind, &window, [&] (const juce::File& f) { chosen = f; }, c.offered);
+
+        auto* panel = files.getOpenPanel();
+        ASSERT_NE (panel, nullptr);
+        auto* box = findComponent<juce::TextEditor> (panel->getBrowser());
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->hasKeyboardFocus (false));
+        EXPECT_EQ (box->getText(), c.offered);
+        EXPECT_EQ (box->getHighlightedRegion(), juce::Range<int> (0, box->getTotalNumChars()));
+
+        box->setText ("old.m_l");
+        panel->accept();
+
+        if (panel->isAskingToReplace())
+        {
+            panel->answerReplace (false);
+            EXPECT_TRUE (box->hasKeyboardFocus (false));
+            EXPECT_FALSE (chosen.has_value());
+        }
+        else
+        {
+            EXPECT_EQ (chosen, temp.folder.getChildFile ("old.m_l"));
+            chosen.reset();
+            files.chooseFile (c.kind, &window, [&] (const juce::File& f) { chosen = f; }, c.offered);
+            box = findComponent<juce::TextEditor> (files.getOpenPanel()->getBrowser());
+            ASSERT_NE (box, nullptr);
+        }
+
+        box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 5000));   // the box tells of Escape a turn later
+        EXPECT_EQ (*chosen, juce::File());
+        window.removeFromDesktop();
+        dispatchQueuedMessages();
+    }
+}

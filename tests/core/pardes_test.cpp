@@ -4,6 +4,7 @@
 #include "core/ParDes.h"
 #include "support/GuiTestHelpers.h"
 #include "support/MessagePump.h"
+#include "support/TestProcessor.h"
 
 #include <memory>
 #include <optional>
@@ -245,8 +246,55 @@ TEST (MenuHelper, OnlyAMenuClosedByTheHostTakingTheFocusIsShownAgain)
         EXPECT_EQ (MenuHelper::closedByFocusTheft (c.result, c.msOpen, c.foreground, c.pointerOnWindow, c.clicked, c.reopensLeft), c.reopen) << c.what;
 }
 
-// A menu of a control in a window on the desktop opens inside that window;
-// without a desktop window (or with a parent given) the options are kept.
+namespace
+{
+    // A plug-in's editor in the component a host's wrapper keeps around it.
+    // JUCE's VST2 wrapper deletes all the children of its component when it
+    // closes the editor.
+    struct HostedEditor
+    {
+        struct Editor final : public juce::AudioProcessorEditor
+        {
+            explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+        };
+
+        HostedEditor()
+        {
+            wrapper.addAndMakeVisible (editor);
+            editor.addAndMakeVisible (page);
+            page.addAndMakeVisible (button);
+            wrapper.setBounds (20, 20, 400, 300);
+            editor.setBounds (0, 0, 400, 300);
+            page.setBounds (0, 0, 400, 300);
+            button.setBounds (10, 10, 60, 20);
+        }
+
+        TestProcessor tp;
+        juce::Component wrapper;
+        Editor editor { *tp.processor };
+        juce::Component page, button;
+    };
+}
+
+// A menu lives in the plug-in's own editor, never in the host's component
+// around it, whose deletion would take the menu along; outside an editor (the
+// library window) it lives in the control's top-level window.
+TEST (MenuHelper, AMenuLivesInThePluginsEditorNotInTheHostsComponentAroundIt)
+{
+    HostedEditor hosted;
+    EXPECT_EQ (MenuHelper::menuHome (&hosted.button), &hosted.editor);
+    EXPECT_EQ (MenuHelper::menuHome (&hosted.editor), &hosted.editor);
+
+    juce::Component window, content, button;
+    window.addAndMakeVisible (content);
+    content.addAndMakeVisible (button);
+    EXPECT_EQ (MenuHelper::menuHome (&button), &window);
+    EXPECT_EQ (MenuHelper::menuHome (nullptr), nullptr);
+}
+
+// A menu of a control in a window on the desktop opens inside that window
+// (inside the editor, where the window is a host's); without a desktop window
+// (or with a parent given) the options are kept.
 TEST (MenuHelper, MenusOpenInsideTheWindowOfTheirControl)
 {
     juce::Component window, button;
@@ -267,6 +315,14 @@ TEST (MenuHelper, MenusOpenInsideTheWindowOfTheirControl)
     EXPECT_EQ (MenuHelper::insideWindow (atButton, nullptr).getParentComponent(), &window);
     EXPECT_EQ (MenuHelper::insideWindow (juce::PopupMenu::Options().withMousePosition(), &button).getParentComponent(), &window);
     window.removeFromDesktop();
+
+    HostedEditor hosted;
+    hosted.wrapper.addToDesktop (0);
+    EXPECT_EQ (MenuHelper::insideWindow (juce::PopupMenu::Options().withTargetComponent (&hosted.button), nullptr)
+                   .getParentComponent(), &hosted.editor);
+    EXPECT_EQ (MenuHelper::insideWindow (juce::PopupMenu::Options().withMousePosition(), &hosted.page)
+                   .getParentComponent(), &hosted.editor);
+    hosted.wrapper.removeFromDesktop();
 }
 
 TEST (MenuHelper, CallbackWithoutOwnerAlwaysRuns)
@@ -341,4 +397,51 @@ TEST (MenuHelper, NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen)
     // JUCE delivers the result in the same step that deletes the window.
     EXPECT_TRUE (pumpUntil ([&] { return parent.getNumChildComponents() == 0; }));
     EXPECT_FALSE (called);
+}
+
+// Closing the menus of a window (its editor or library window about to go)
+// closes those that opened in it or belong to a control in it, at once, and
+// takes each out of the window, so that nothing deleting the window's children
+// takes it along; JUCE deletes it later, and no result reaches its callback.
+// A menu of another window stays open and answers as usual.
+TEST (MenuHelper, ClosingTheMenusOfAWindowTakesThemOutAndAnswersNothing)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component going, staying, control;
+    going.setBounds (0, 0, 400, 800);
+    staying.setBounds (0, 0, 400, 800);
+    going.addAndMakeVisible (control);
+    std::optional<int> goingResult, ownedResult, stayingResult;
+
+    MenuHelper::showMenuAsync (ParDes::buildCategoryMenu(), juce::PopupMenu::Options().withParentComponent (&going),
+                               nullptr, [&] (int r) { goingResult = r; });
+    auto* inside = openMenuWindow();
+    ASSERT_NE (inside, nullptr);
+
+    // Shown elsewhere, but for a control of the window that goes.
+    MenuHelper::showMenuAsync (ParDes::buildCategoryMenu(), juce::PopupMenu::Options().withParentComponent (&staying),
+                               &control, [&] (int r) { ownedResult = r; });
+    auto* owned = openMenuWindow();
+    ASSERT_NE (owned, inside);
+
+    MenuHelper::showMenuAsync (ParDes::buildCategoryMenu(), juce::PopupMenu::Options().withParentComponent (&staying),
+                               nullptr, [&] (int r) { stayingResult = r; });
+    juce::Component::SafePointer<juce::Component> other (openMenuWindow());
+    ASSERT_NE (other.getComponent(), owned);
+
+    MenuHelper::closeMenusIn (going);
+
+    EXPECT_EQ (going.getNumChildComponents(), 1);   // the control only
+    EXPECT_EQ (staying.getIndexOfChildComponent (owned), -1);
+    EXPECT_TRUE (other->isCurrentlyModal());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    other->exitModalState (4);
+    ASSERT_TRUE (pumpUntil ([&] { return stayingResult.has_value(); }));
+    EXPECT_EQ (*stayingResult, 4);
+    EXPECT_TRUE (pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));   // every menu window deleted
+    EXPECT_FALSE (goingResult.has_value());
+    EXPECT_FALSE (ownedResult.has_value());
 }

@@ -9,6 +9,7 @@
 #include "core/SysexProtocol.h"
 #include "editor/EditorPanel.h"
 #include "editor/FlashPanel.h"
+#include "editor/NuvrelAudioProcessorEditor.h"
 #include "librarian/BankComp.h"
 #include "librarian/VekGrid.h"
 #include "support/GuiTestHelpers.h"
@@ -253,4 +254,44 @@ TEST (ClicksOnScreen, EveryClickReachesItsPanelOrMenu)
         pumpFor (50);   // and nothing else opens
         EXPECT_EQ (r.caught.size(), c.menu != nullptr ? 1u : 0u);
     }
+}
+
+//==============================================================================
+// JUCE's VST2 wrapper keeps the editor in a component of its own on the
+// desktop. Closing the editor, it dismisses every menu, tells the processor,
+// and deletes that component with all of its children; JUCE's menu callback
+// deletes each menu's window a turn later. A menu of the editor, open when the
+// host closes it, must be gone from the wrapper's children by then, or its
+// window is deleted twice.
+TEST (MenusOnScreen, AMenuOpenWhenTheHostClosesTheEditorIsNotDeletedWithTheHostsWrapper)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    struct HostWrapper final : public juce::Component
+    {
+        ~HostWrapper() override { deleteAllChildren(); }
+    };
+
+    TestProcessor tp;
+    tp.state().synthFound = true;
+    auto wrapper = std::make_unique<HostWrapper>();
+    auto* editor = dynamic_cast<NuvrelAudioProcessorEditor*> (tp->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    wrapper->addAndMakeVisible (editor);
+    wrapper->setBounds (20, 20, editor->getWidth(), editor->getHeight());
+    wrapper->addToDesktop (0);
+    wrapper->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }, 5000));
+
+    editor->getMainComp()->showEditMenu();
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (editor->isParentOf (menu));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    tp->editorBeingDeleted (editor);
+    wrapper.reset();
+
+    EXPECT_TRUE (pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, 5000));   // the menu window is deleted
 }

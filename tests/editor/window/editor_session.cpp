@@ -33,6 +33,7 @@
 //   probe X Y                     prints the colour there (for exploring)
 //   settle MS                     keeps the loop running (for exploring; checks wait instead)
 //   close-editor                  the host closes the editor as hosts do
+//   open-editor                   the host opens the editor again, in a new window
 //   delete-instance               the host deletes the plug-in instance
 // PATH may start with ~/ for the home folder. Every wait gives up after 15 s.
 
@@ -427,6 +428,9 @@ namespace
                 closeEditor();
                 return check (plugin->getActiveEditor() == nullptr, line);
             }
+
+            if (command == "open-editor")
+                return check (editor == nullptr && openEditor(), line);
 
             if (command == "delete-instance")
             {
