@@ -77,6 +77,12 @@ for name in file-replace midi-sender dialog-stacking; do
         echo "wine-checks: FAIL: $name: $problem (log: $log)" >&2
         failures=$((failures + 1))
     done <<<"$problems"
+    # What else the run printed (the screen's or Wine's own messages) is the
+    # only trace of a failure on a machine whose files are gone afterwards.
+    if [ -n "$problems" ]; then
+        echo "wine-checks: the end of $name's log:" >&2
+        tr -d '\r' <"$log" | grep -vE "^$name:" | tail -n 30 >&2 || true
+    fi
     echo "wine-checks: $name took $(seconds_since "$start") s"
 done
 
