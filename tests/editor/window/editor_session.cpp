@@ -289,30 +289,45 @@ namespace
                 // a second click on its button closes it; no retry.
                 const int times = number (1);
                 int opened = 0;
+                juce::String failure;
 
-                for (int i = 0; i < times; ++i)
+                for (int i = 0; i < times && failure.isEmpty(); ++i)
                 {
                     const auto shown = [&] { return sameColour (pixelAt (number (4), number (5)), colour (6)); };
 
                     if (! mouse (number (2), number (3), "1") || ! runMessagesUntil (shown, 5000))
+                    {
+                        failure = "did not open within 5 s";
                         break;
+                    }
 
                     runMessages (300);
                     if (! shown())
+                    {
+                        // Whether it came back by itself tells a menu closed
+                        // by a focus change from one closed by the click.
+                        const bool back = runMessagesUntil (shown, 3000);
+                        failure = juce::String ("closed again within 300 ms of opening")
+                                + (back ? ", then opened again by itself" : "");
                         break;
+                    }
 
                     ++opened;
 
                     // JUCE ignores a click within 250 ms of the menu's opening.
                     if (! mouse (number (2), number (3), "1")
                         || ! runMessagesUntil ([&] { return ! shown(); }))
+                    {
+                        failure = "the second click did not close it";
                         break;
+                    }
 
                     runMessages (200);
                 }
 
                 return check (opened == times, line + " (" + juce::String (opened) + " of " + juce::String (times)
-                                                + " opened on the first click)");
+                                                + " opened on the first click"
+                                                + (failure.isEmpty() ? juce::String() : "; then " + failure) + ")");
             }
 
             if (command == "pick")
