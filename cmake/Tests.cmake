@@ -26,6 +26,7 @@ set(tarsivo_on_screen_tests
     MenuHelper.NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen
     MenuHelper.MenusOpenInsideTheWindowOfTheirControl
     MenuHelper.ClosingTheMenusOfAWindowTakesThemOutAndAnswersNothing
+    MenuHelper.ThePressThatClosesAButtonsMenuDoesNotOpenItAgain
     MenusOnScreen.AMenuOpenWhenTheHostClosesTheEditorIsNotDeletedWithTheHostsWrapper
     FileDialogOnScreen.TheNameBoxTakesTheFocusWithItsTextSelected
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu

@@ -82,6 +82,7 @@ namespace MenuHelper
     {
         constexpr int focusPollMs = 20;
         constexpr int focusPolls = 25;
+        constexpr juce::uint32 pressStillGoingMs = 1000;   // a click's release comes well within it
 
         struct Request
         {
@@ -96,7 +97,30 @@ namespace MenuHelper
             // to be shown again), and whether closeMenusIn has closed it.
             juce::Component::SafePointer<juce::Component> menuWindow;
             bool closed = false;
+
+            // The last press when the current showing began.
+            juce::Time pressAtOpening;
         };
+
+        juce::Time lastPress()
+        {
+            return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+        }
+
+        // The press that last closed a menu of a control, while the same press
+        // may still be on its way to that control.
+        struct Dismissal
+        {
+            juce::Component::SafePointer<juce::Component> control;
+            juce::Time press;
+            juce::uint32 at = 0;
+        };
+
+        Dismissal& lastDismissal()
+        {
+            static Dismissal dismissal;
+            return dismissal;
+        }
 
         // The menus shown and not yet answered: a request lives as long as
         // JUCE holds its callback (or a timer its showing again).
@@ -164,7 +188,8 @@ namespace MenuHelper
             // opened it: only a later one is a press while it was open. (A
             // press's time is the X server's, offset, so it cannot be compared
             // with the clock.)
-            const auto pressAtOpening = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+            const auto pressAtOpening = lastPress();
+            request->pressAtOpening = pressAtOpening;
             auto deliver = makeMenuCallback (request->owner.getComponent(), std::move (look), request->onResult);
 
             const auto* modalBefore = juce::Component::getCurrentlyModalComponent();
@@ -177,7 +202,10 @@ namespace MenuHelper
 
                 // The mouse source sees every press in the plug-in's windows,
                 // the one that dismissed this menu too.
-                const bool clickedWhileOpen = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime() != pressAtOpening;
+                const bool clickedWhileOpen = lastPress() != pressAtOpening;
+
+                if (result == 0 && clickedWhileOpen && request->hadTarget)
+                    lastDismissal() = { request->target, lastPress(), juce::Time::getMillisecondCounter() };
 
                 auto* window = request->window.getComponent();
                 const bool pointerOnWindow = window != nullptr && window->isOnDesktop() && window->getScreenBounds().contains (
@@ -201,6 +229,27 @@ namespace MenuHelper
             // for a menu without items).
             auto* modalAfter = juce::Component::getCurrentlyModalComponent();
             request->menuWindow = modalAfter != modalBefore ? modalAfter : nullptr;
+        }
+
+        // Whether a menu for this control is asked for by the press that has
+        // just closed the control's open menu. JUCE lets a press through to the
+        // control under it when it closes a menu at once (it means to do so
+        // only away from the menu's own button, but it asks where the pointer
+        // is now, not where the press was), and the button then asks for its
+        // menu again, although a press on the button of an open menu closes it.
+        bool askedByThePressThatClosedIt (const juce::Component* control)
+        {
+            const auto press = lastPress();
+
+            for (const auto& m : openMenus())
+                if (auto r = m.lock())
+                    if (! r->closed && r->hadTarget && r->target == control && r->menuWindow != nullptr
+                        && r->pressAtOpening != press)
+                        return true;   // still open, its answer on its way
+
+            const auto& d = lastDismissal();
+            return d.control == control && d.press == press
+                && juce::Time::getMillisecondCounter() - d.at < pressStillGoingMs;
         }
 
         bool holds (const juce::Component& area, const juce::Component* c)
@@ -254,6 +303,13 @@ namespace MenuHelper
 
         if (auto* anchor = request->hadTarget ? request->target.getComponent() : owner)
             request->window = anchor->getTopLevelComponent();
+
+        if (request->hadTarget && askedByThePressThatClosedIt (request->target))
+        {
+            // As a menu dismissed: the answer comes later, never from here.
+            juce::MessageManager::callAsync ([request] { giveUp (*request); });
+            return;
+        }
 
         openMenus().push_back (request);
 

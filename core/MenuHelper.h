@@ -62,7 +62,10 @@ namespace MenuHelper
     // later calls onResult with the chosen item id, or 0 when dismissed; the
     // menu opens inside its window (insideWindow). When
     // an owner is given, onResult is skipped if the owner was deleted while
-    // the menu was open. The look lives until the result is delivered.
+    // the menu was open. The look lives until the result is delivered. A menu
+    // at a target component asked for by the very press that closed that
+    // component's open menu is not shown (its onResult gets 0, later): a
+    // click on the button of an open menu closes it, however JUCE routes it.
     void showMenuAsync (juce::PopupMenu menu,
                         juce::PopupMenu::Options options,
                         juce::Component* owner,

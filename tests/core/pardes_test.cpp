@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 TEST (ParDes, HostNames)
 {
@@ -374,6 +375,68 @@ TEST (MenuHelper, ShownMenuUsesThePopupLookAndDeliversTheResultLater)
         EXPECT_EQ (*result, chosen);
         EXPECT_EQ (parent.getNumChildComponents(), 0);
     }
+}
+
+// A press on the button of an open menu closes the menu. JUCE lets that press
+// through to the button when it closes the menu at once, which it does when
+// the pointer, asked where it is now, is no longer on the button (on a busy
+// machine the press is handled after the pointer has been asked): the button
+// then asks for its menu again, and that request shows nothing. The next
+// press opens it as usual.
+TEST (MenuHelper, ThePressThatClosesAButtonsMenuDoesNotOpenItAgain)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component window;
+    juce::TextButton button ("FILE");
+    window.setBounds (40, 40, 700, 500);
+    button.setBounds (10, 10, 60, 20);
+    window.addAndMakeVisible (button);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    int asked = 0;
+    std::vector<int> results;
+    button.onClick = [&]
+    {
+        ++asked;
+        MenuHelper::showMenuAsync (ParDes::buildCategoryMenu(), juce::PopupMenu::Options().withTargetComponent (&button),
+                                   &button, [&] (int r) { results.push_back (r); });
+    };
+
+    const auto pressAtButtonWithThePointerAt = [&] (juce::Point<int> pointer)
+    {
+        juce::Desktop::setMousePosition (window.localPointToGlobal (pointer));
+        auto* peer = window.getPeer();
+        for (auto mods : { leftButton, juce::ModifierKeys() })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 40.0f, 20.0f }, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+    };
+
+    clickOnScreen (window, { 40, 20 });
+    ASSERT_EQ (asked, 1);
+    auto* first = openMenuWindow();
+    ASSERT_NE (first, nullptr);
+    ASSERT_FALSE (first->getBounds().contains (690, 490));
+
+    // Pressed on the button, the pointer read far from it.
+    pressAtButtonWithThePointerAt ({ 690, 490 });
+    EXPECT_EQ (asked, 2);   // the press went through to the button
+    ASSERT_TRUE (pumpUntil ([&] { return results.size() == 2; }));
+    EXPECT_EQ (results, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ (openMenuWindow(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return window.getNumChildComponents() == 1; }));   // the button only
+
+    // The next press on the button opens the menu.
+    pumpFor (50);
+    clickOnScreen (window, { 40, 20 });
+    EXPECT_EQ (asked, 3);
+    EXPECT_NE (openMenuWindow(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpUntil ([&] { return results.size() == 3; }));
+    window.removeFromDesktop();
 }
 
 TEST (MenuHelper, NoResultReachesAnOwnerDeletedWhileTheMenuWasOpen)
