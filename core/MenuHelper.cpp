@@ -98,7 +98,10 @@ namespace MenuHelper
             juce::Component::SafePointer<juce::Component> menuWindow;
             bool closed = false;
 
-            // The last press when the current showing began.
+            // The last press when the current showing began, which may be the
+            // one that opened it: only a later one is a press while it was
+            // open. (A press's time is the X server's, offset, so it cannot be
+            // compared with the clock.)
             juce::Time pressAtOpening;
         };
 
@@ -184,17 +187,12 @@ namespace MenuHelper
             menu.setLookAndFeel (look.get());
 
             const auto opened = juce::Time::getMillisecondCounter();
-            // The last press when the menu opened, which may be the one that
-            // opened it: only a later one is a press while it was open. (A
-            // press's time is the X server's, offset, so it cannot be compared
-            // with the clock.)
-            const auto pressAtOpening = lastPress();
-            request->pressAtOpening = pressAtOpening;
+            request->pressAtOpening = lastPress();
             auto deliver = makeMenuCallback (request->owner.getComponent(), std::move (look), request->onResult);
 
             const auto* modalBefore = juce::Component::getCurrentlyModalComponent();
 
-            menu.showMenuAsync (request->options, [request, opened, pressAtOpening, deliver] (int result) mutable
+            menu.showMenuAsync (request->options, [request, opened, deliver] (int result) mutable
             {
                 // Closed with its window: what it would act on is going or gone.
                 if (request->closed)
@@ -202,7 +200,7 @@ namespace MenuHelper
 
                 // The mouse source sees every press in the plug-in's windows,
                 // the one that dismissed this menu too.
-                const bool clickedWhileOpen = lastPress() != pressAtOpening;
+                const bool clickedWhileOpen = lastPress() != request->pressAtOpening;
 
                 if (result == 0 && clickedWhileOpen && request->hadTarget)
                     lastDismissal() = { request->target, lastPress(), juce::Time::getMillisecondCounter() };
