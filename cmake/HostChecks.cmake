@@ -68,7 +68,7 @@ if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     set(session_both_formats close_with_about transfer_offline close_with_message close_with_file_dialog
         library_save save_typed_name typing menus_first_click
         close_with_top_bar_menu close_with_bank_page_menu close_with_library_menu close_with_preset_page_menu
-        close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu)
+        close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu close_with_write_dialog)
     set(session_one_format dialog_over_bank_page dialog_after_sequencer)
 
     foreach(script IN LISTS session_both_formats session_one_format)
