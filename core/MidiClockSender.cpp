@@ -135,6 +135,14 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
         // Playing from where the synthesizer last heard of needs no pointer.
         if (jumped || songPositionDue)
             sendPosition (p0);
+
+        // Found playing by a synthesizer that never heard of this clock: it
+        // runs only after a continue, and the pulses wait for it.
+        if (switchedOn)
+        {
+            state = continuePending;
+            pulsesWaitForContinue = true;
+        }
     }
     else if (jumped || switchedOn)
     {

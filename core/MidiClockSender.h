@@ -14,6 +14,8 @@
     switched on while the host plays, the synthesizer gets the song position,
     then continue at the next sixteenth, then the pulses; switched off while
     the host plays, it gets stop, then nothing until the clock is on again.
+    A synthesizer that finds the host already playing (the first block, or a
+    new output) is brought in the same way.
 
     Runs on the audio thread: process() never allocates, as long as the caller's
     MidiBuffer has room reserved for the block's few messages.
@@ -45,12 +47,24 @@ public:
         still follows the transport, so that switching it on finds the pulse
         grid. */
     bool enabled = true;
+    /** The synthesizer on the output has heard nothing of this clock (a new
+        output, or the first block). If the host plays, the next block brings
+        it in as when the clock is switched on: song position, continue at the
+        next sixteenth, then the pulses. */
+    void rejoin() noexcept
+    {
+        wasEnabled = false;
+        songPositionDue = true;
+    }
+
     /** `enabled` as the previous block ran: a change between blocks is the
-        user switching the clock, which the synthesizer must hear about. */
-    bool wasEnabled = true;
+        user switching the clock, which the synthesizer must hear about. Off
+        at first, since no synthesizer has heard of this clock yet. */
+    bool wasEnabled = false;
     /** What the synthesizer was told about the song position may be stale: a
-        block ran with the clock off, so its song position went nowhere. */
-    bool songPositionDue = false;
+        block ran with the clock off, so its song position went nowhere, or
+        the synthesizer was never told. */
+    bool songPositionDue = true;
     /** After the clock was switched on while playing, the pulses wait for the
         continue: the synthesizer hears song position, continue, pulses. */
     bool pulsesWaitForContinue = false;

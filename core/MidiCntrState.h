@@ -112,10 +112,11 @@ public:
 
     // Once per audio block: host MIDI thru and interpretation, then the host's
     // buffer is replaced by what the synthesizer played since the last block.
-    // While the host renders off-line, faster than real time, its MIDI is
-    // interpreted but not passed to the synth, where it would arrive in
-    // bursts, nowhere near the times it belongs to.
-    void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt, bool offline = false);
+    // The placement puts the block's events on the output's clock, the MIDI
+    // delay included. Without one (the host renders off-line, faster than
+    // real time) the host's MIDI is interpreted but not passed to the synth,
+    // where it would arrive in bursts, nowhere near the times it belongs to.
+    void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, const BlockPlacement* placement);
     bool passesHostThru (const juce::MidiMessage& message) const;
     void interpretHostMidi (const juce::MidiMessage& message);
     void clearPortToHost();

@@ -258,14 +258,11 @@ void MidiCntrState::interpretHostMidi (const juce::MidiMessage& m)
     }
 }
 
-void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRateInt, bool offline)
+void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, const BlockPlacement* placement)
 {
     const juce::ScopedLock sl (lock);
 
-    const bool thru = thruHostToPort && ports != nullptr && ! offline;
-
-    // The block's events keep their distances: one start time for all of them.
-    const double blockStartMs = thru ? ports->nowMs() + getMidiDelay() : 0.0;
+    const bool thru = thruHostToPort && ports != nullptr && placement != nullptr;
 
     for (const auto metadata : hostMidi)
     {
@@ -274,14 +271,14 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
         if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
         {
             if (thru)
-                ports->sendTimed (metadata.data, metadata.numBytes, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
+                ports->sendTimed (metadata.data, metadata.numBytes, placement->at (metadata.samplePosition, numSamples));
             continue;
         }
 
         const auto message = metadata.getMessage();
 
         if (thru && passesHostThru (message))
-            ports->sendTimed (metadata.data, metadata.numBytes, blockStartMs, metadata.samplePosition, (double) sampleRateInt);
+            ports->sendTimed (metadata.data, metadata.numBytes, placement->at (metadata.samplePosition, numSamples));
 
         interpretHostMidi (message);
     }

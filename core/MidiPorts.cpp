@@ -126,6 +126,7 @@ void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::uni
         // goes nowhere.
         sender = openOutputEntry != nullptr ? openOutputEntry->outDevice.get() : nullptr;
         outputOpen = sender != nullptr;
+        ++outputChanges;
 
         if (onOutputChanged != nullptr)
             onOutputChanged();
@@ -347,21 +348,18 @@ bool MIDI_PORTS_Control::sendAt (const juce::MidiBuffer& buffer, double startMs)
     return false;
 }
 
-void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate)
+void MIDI_PORTS_Control::sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement)
 {
     const juce::ScopedLock sl (lock);
-    if (sender != nullptr && sampleRate > 0 && ! sender->queue (buffer, nowMs() + delayMs, sampleRate / 1000.0))
+    if (sender != nullptr && placement.msPerSample > 0.0
+        && ! sender->queue (buffer, placement.startMs, 1.0 / placement.msPerSample))
         dropped += buffer.getNumEvents();
 }
 
-void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double blockStartMs, int samplePosition, double sampleRate)
+void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double dueMs)
 {
     const juce::ScopedLock sl (lock);
-    if (sender == nullptr || sampleRate <= 0)
-        return;
-
-    const double dueMs = blockStartMs + 1000.0 * samplePosition / sampleRate;
-    if (! sender->queue (data, size, dueMs))
+    if (sender != nullptr && ! sender->queue (data, size, dueMs))
         ++dropped;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "AudioTimeline.h"
 #include "MidiOutputSender.h"
 
 // The seam between the engine and the operating system's MIDI devices: the
@@ -64,14 +65,14 @@ public:
     //==============================================================================
     // Sending: each send queues its messages for the open output's sender
     // thread, which hands them to the device at their time (nothing happens
-    // while no output is open). Buffer positions count samples at the rate
-    // given, or milliseconds where none is. A queue without room for a send
+    // while no output is open). A block's positions are placed by its
+    // placement; sendNow and sendAt read them as milliseconds. A queue without room for a send
     // drops all of it and counts the messages (getDroppedMessages); only
     // sendSysex on the message thread waits for room instead.
     void sendNow (const juce::MidiBuffer& buffer);
     bool sendAt (const juce::MidiBuffer& buffer, double startMs);   // false: nothing queued
-    void sendDelayed (const juce::MidiBuffer& buffer, int delayMs, double sampleRate);
-    void sendTimed (const juce::uint8* data, int size, double blockStartMs, int samplePosition, double sampleRate);
+    void sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement);
+    void sendTimed (const juce::uint8* data, int size, double dueMs);
 
     // One whole SysEx of any length, due now. On the message thread a large
     // transfer may find the queue full: the call then waits until there is
@@ -136,6 +137,10 @@ public:
     void setOutput (std::unique_ptr<MidiOutputSink> newOutput);
     void setInput (std::unique_ptr<MidiInputPort> newInput);
     bool isOutputOpen() const noexcept { return outputOpen.load(); }
+
+    // Counts every opening, replacement and closing of the output, so the
+    // audio thread can tell that the synth on it has heard nothing yet.
+    std::uint32_t getOutputChanges() const noexcept { return outputChanges.load(); }
     bool isInputOpen() const noexcept  { return inputOpen.load(); }
 
     MidiDeviceProvider& getProvider() noexcept { return provider; }
@@ -162,6 +167,7 @@ private:
     MidiDeviceListEntry::Ptr openOutputEntry, openInputEntry;
     std::function<void()> onOutputChanged;
     std::atomic<bool> outputOpen { false }, inputOpen { false };
+    std::atomic<std::uint32_t> outputChanges { 0 };
     std::atomic<int> dropped { 0 };
     juce::WaitableEvent roomFreed;         // a sender made room; sendSysex may be waiting for it
     juce::CriticalSection& lock;

@@ -449,6 +449,10 @@ void NuvrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     noteBlockLength (samplesPerBlock, sampleRate);
     setLatencySamples (0);
 
+    // A new rate or block size: the next block starts a new time line.
+    announcedBlockSize = samplesPerBlock;
+    timelineRestartDue = true;
+
     {
         const juce::ScopedLock sl (clockLock);
         clock.enabled = midiState.sendClock;
@@ -508,13 +512,28 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // follows the host's time goes to the synth: it would arrive in bursts.
     // Edits of parameters still go out.
     const bool offline = isNonRealtime();
+    auto* const ports = midiState.ports.get();
+    const bool outputOpen = ports != nullptr && ports->isOutputOpen();
+
+    if (timelineRestartDue.exchange (false))
+        timeline.restart (announcedBlockSize.load());
 
     // The clock is made under its own lock, then sent under the engine's: the
     // two locks are never held together.
     bool sendClockNow = false;
-    if (midiState.ports != nullptr && midiState.ports->isOutputOpen())
+    if (outputOpen)
     {
         const juce::ScopedLock sl (clockLock);
+
+        // A synth on an output opened or changed since the last block has
+        // heard nothing of the host's transport: if the host plays, the clock
+        // brings it in as when the clock is switched on.
+        const auto outputChanges = ports->getOutputChanges();
+        if (outputChanges != outputChangesSeen)
+        {
+            outputChangesSeen = outputChanges;
+            clock.rejoin();
+        }
 
         // The switch is followed in every block, so that switching it while
         // the host plays starts or stops the synth at once; the sender decides
@@ -533,13 +552,25 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         }
     }
 
+    // Everything this block sends, the clock and the host's MIDI, is placed
+    // on one time line by its samples, so it leaves in the host's order and
+    // spacing however unevenly the host calls. An off-line render places
+    // nothing but the stop that begins it; real time then starts a new line.
+    BlockPlacement placement;
+    const bool placed = outputOpen && (sendClockNow || ! offline);
+    if (placed)
+        placement = timeline.place (ports->nowMs(), numSamples, getSampleRate()).delayedBy (midiState.getMidiDelay());
+
+    if (offline)
+        timeline.restart (announcedBlockSize.load());
+
     if (sendClockNow)
     {
-        midiState.ports->sendDelayed (clockOut, midiState.getMidiDelay(), (double) rate);
+        ports->sendBlock (clockOut, placement);
         clockOut.clear();
     }
 
-    midiState.exchangeHostMidi (midi, numSamples, rate, offline);
+    midiState.exchangeHostMidi (midi, numSamples, placed && ! offline ? &placement : nullptr);
 
     // Output channels with no matching input carry silence; the others keep
     // the host's audio, which passes through unchanged.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "AudioTimeline.h"
 #include "HostEchoes.h"
 #include "MidiClockSender.h"
 #include "MidiCntrState.h"
@@ -119,6 +120,12 @@ private:
     MidiClockSender clock;
     juce::MidiBuffer clockBuffer, clockOut;
     juce::CriticalSection clockLock;
+    std::uint32_t outputChangesSeen = 0;   // under clockLock
+
+    // The audio thread's own; prepareToPlay asks it to start afresh.
+    AudioTimeline timeline;
+    std::atomic<int> announcedBlockSize { 0 };
+    std::atomic<bool> timelineRestartDue { true };
 
     std::unique_ptr<Bank_Program> programBank;
 

@@ -1,5 +1,6 @@
 #include "controls/KeyBrd.h"
 #include "controls/SkinFonts.h"
+#include "support/HostBlock.h"
 #include "support/GuiTestHelpers.h"
 #include "support/TestProcessor.h"
 
@@ -342,7 +343,7 @@ TEST (KeyboardStrip, Vst2WheelsReachTheHostAsMidiNotParameters)
     EXPECT_EQ (f.sent(), (Lines { "bend 2 16256", "cc 2 1 9" }));
 
     juce::MidiBuffer host;
-    f.p.state().exchangeHostMidi (host, 512, 44100);
+    exchangeNow (f.p.state(), host, 512, 44100);
     std::vector<juce::MidiMessage> toHost;
     for (const auto m : host)
         toHost.push_back (m.getMessage());

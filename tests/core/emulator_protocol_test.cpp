@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/HostBlock.h"
 #include "support/EventTypes.h"
 #include "support/EventWaiter.h"
 #include "support/MophoEmulator.h"
@@ -215,7 +216,7 @@ TEST (EmulatorProtocol, ThePlayerAtTheSynth)
     EXPECT_EQ (typesOf (rig.waiter.take()), (std::vector<int> { globalChanged, noteOn, controller, noteOff, editBufferChanged }));
 
     juce::MidiBuffer host;
-    state.exchangeHostMidi (host, 512, 44100);
+    exchangeNow (state, host, 512, 44100);
     std::vector<std::vector<int>> notes;
     for (const auto m : host)
         notes.emplace_back (m.data, m.data + m.numBytes);
@@ -348,7 +349,7 @@ TEST (EmulatorProtocol, LongSysexKeepsQueuedNotes)
 
     juce::MidiBuffer noteOff;
     noteOff.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-    ports.sendDelayed (noteOff, 20, 48000.0);
+    ports.sendBlock (noteOff, BlockPlacement { ports.nowMs() + 20, 1000.0 / 48000.0 });
 
     Bytes dump (300, 0x01);
     dump.front() = 0xf0;
@@ -379,7 +380,7 @@ TEST (EmulatorProtocol, Vst2InputWithThru)
     EXPECT_EQ (asBytes (rig.p.presets().getEditBuffer()), asBytes (rig.synth.getEditBuffer()));
 
     juce::MidiBuffer host;
-    state.exchangeHostMidi (host, 512, 44100);
+    exchangeNow (state, host, 512, 44100);
     std::vector<std::vector<int>> got;
     for (const auto m : host)
         got.emplace_back (m.data, m.data + m.numBytes);

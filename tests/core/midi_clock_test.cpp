@@ -154,8 +154,9 @@ TEST (MidiClockSender, PulsePositionsWithinBlocks)
         MidiClockSender sender;
         FakeHost host;
         host.rate = c.rate;
-        host.playing = true;
         host.locate (c.startPpq);
+        host.run (sender);          // stopped there, so the pulses need not wait for a continue
+        host.playing = true;
 
         for (size_t b = 0; b < c.perBlock.size(); ++b)
         {
@@ -348,16 +349,37 @@ TEST (MidiClockSender, StopAndLocateWhileStopped)
     EXPECT_EQ (host.run (sender, false), (Events { "6144:FC", "6144:F2 09 00" }));
 }
 
-TEST (MidiClockSender, HostAlreadyPlayingGetsSongPositionButNoContinue)
+// A synth that finds the host already playing (the plug-in inserted during
+// playback) is brought in: the song position of the next sixteenth, continue
+// on it, then the pulses, as when the clock is switched on while playing.
+TEST (MidiClockSender, HostAlreadyPlayingBringsTheSynthIn)
 {
-    MidiClockSender sender;
-    FakeHost host;
-    host.rate = 48000.0;
-    host.playing = true;
-    host.locate (2.0);
+    const struct { const char* name; double ppq; Events first; } cases[] =
+    {
+        { "on a sixteenth", 2.0, { "0:F2 08 00", "0:FB", "0:F8" } },
+        // Quarter note 2.1 is song sample 50400: the next sixteenth (2.25) is
+        // 3600 samples on, and on the pulse grid.
+        { "off the grid",   2.1, { "0:F2 09 00", "3600:FB", "3600:F8" } },
+    };
 
-    EXPECT_EQ (host.run (sender), (Events { "0:F2 08 00", "0:F8" }));
-    EXPECT_EQ (host.runTransport (sender, 100), Events {});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = 48000.0;
+        host.playing = true;
+        host.locate (c.ppq);
+
+        Events all;
+        for (int b = 0; b < 10; ++b)
+            for (auto& e : host.run (sender))
+                all.push_back (e);
+
+        ASSERT_GE (all.size(), 3u);
+        EXPECT_EQ (Events (all.begin(), all.begin() + 3), c.first);
+        EXPECT_EQ (host.runTransport (sender, 100), Events {});
+    }
 }
 
 TEST (MidiClockSender, LocateWhilePlaying)
@@ -767,7 +789,8 @@ TEST (MidiClockSender, SongPositionPointer)
 //==============================================================================
 // Through the processor: hosts vary their block lengths (and may send empty
 // blocks), and the clock must follow each block's own position. Steady
-// playing then brings the song position of the first block and pulses only.
+// playing then brings the song position and continue of the first block and
+// pulses only.
 namespace
 {
     // A host playing at 48 kHz, a pulse every 1000 samples, from quarter note 1.
@@ -810,7 +833,7 @@ TEST (MidiClockSender, ProcessorFollowsBlocksOfAnyLength)
             transport.push_back (describe (0, m));
     }
 
-    EXPECT_EQ (transport, (std::vector<std::string> { "0:F2 04 00" }));
+    EXPECT_EQ (transport, (std::vector<std::string> { "0:F2 04 00", "0:FB" }));
     EXPECT_EQ (pulses, (int) ((total - 1) / 1000 + 1)); // one every 1000 samples from quarter note 1
 }
 

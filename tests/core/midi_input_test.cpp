@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/HostBlock.h"
 #include "support/FakeClock.h"
 #include "support/TestProcessor.h"
 
@@ -60,7 +61,7 @@ namespace
     Strings nextBlock (MidiCntrState& state, int numSamples = 512)
     {
         juce::MidiBuffer host;
-        state.exchangeHostMidi (host, numSamples, 44100);
+        exchangeNow (state, host, numSamples, 44100);
         Strings out;
         for (const auto m : host)
             out.push_back (std::to_string (m.samplePosition) + ":" + hex (m.getMessage()));
@@ -340,7 +341,7 @@ TEST (MidiInput, NotesSpreadOverTheBlock)
         }
 
         juce::MidiBuffer host;
-        state.exchangeHostMidi (host, c.samples, 44100);
+        exchangeNow (state, host, c.samples, 44100);
         std::vector<int> positions;
         for (const auto m : host)
             positions.push_back (m.samplePosition);
@@ -361,7 +362,7 @@ TEST (MidiInput, EmptyHostBlockKeepsTheSynthNotes)
 
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 1), 0);
-    state.exchangeHostMidi (host, 0, 44100);
+    exchangeNow (state, host, 0, 44100);
     EXPECT_TRUE (host.isEmpty());
     EXPECT_EQ (p.output->take().size(), 1u);
 

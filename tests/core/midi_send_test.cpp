@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/HostBlock.h"
 #include "support/TestProcessor.h"
 
 #include <atomic>
@@ -151,8 +152,8 @@ TEST (MidiSend, EveryTimeStampIsOnTheOutputClock)
     const struct { const char* name; std::function<void (MIDI_PORTS_Control&)> send; std::vector<double> expectedMs; } cases[] =
     {
         { "now",        [&] (MIDI_PORTS_Control& o) { o.sendNow (block); },                     { 0.0, 480.0 } },
-        { "delayed",    [&] (MIDI_PORTS_Control& o) { o.sendDelayed (block, 25, 48000.0); },    { 25.0, 35.0 } },
-        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn.getRawData(), 3, o.nowMs() + 30, 4410, 44100.0); }, { 130.0 } },
+        { "block",      [&] (MIDI_PORTS_Control& o) { o.sendBlock (block, BlockPlacement { o.nowMs() + 25, 1000.0 / 48000.0 }); }, { 25.0, 35.0 } },
+        { "timed",      [&] (MIDI_PORTS_Control& o) { o.sendTimed (noteOn.getRawData(), 3, o.nowMs() + 130); }, { 130.0 } },
         { "controller", [] (MIDI_PORTS_Control& o) { o.sendController (1, 7, 90); },            { 0.0 } },
         { "program",    [] (MIDI_PORTS_Control& o) { o.sendProgramChange (1, 5); },             { 0.0 } },
         { "SysEx",      [&] (MIDI_PORTS_Control& o) { o.sendSysex (sysex, (int) sizeof (sysex)); }, { 0.0 } },
@@ -290,7 +291,7 @@ TEST (MidiSend, EveryKindGoesOutOnTimeAtAnyUptime)
                 juce::MidiBuffer host;
                 host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
                 host.addEvent (juce::MidiMessage::noteOff (1, 60), 4800);
-                p.state().exchangeHostMidi (host, 9600, 48000);
+                exchangeNow (p.state(), host, 9600, 48000);
             }
 
             if (ms == 20)
@@ -300,7 +301,7 @@ TEST (MidiSend, EveryKindGoesOutOnTimeAtAnyUptime)
                 clock.addEvent (juce::MidiMessage::midiContinue(), 480);
                 clock.addEvent (juce::MidiMessage::midiClock(), 480);
                 clock.addEvent (juce::MidiMessage::midiClock(), 1440);
-                ports.sendDelayed (clock, 40, 48000.0);
+                ports.sendBlock (clock, BlockPlacement { ports.nowMs() + 40, 1000.0 / 48000.0 });
             }
 
             if (ms == 30)
@@ -368,7 +369,7 @@ TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
     {
         const int before = ports.getDroppedMessages();
         while (ports.getDroppedMessages() == before)
-            ports.sendDelayed (*fill, 1000, 1000.0);
+            ports.sendBlock (*fill, BlockPlacement { ports.nowMs() + 1000, 1000.0 / 1000.0 });
     }
     const int droppedWhenFull = ports.getDroppedMessages();
 
@@ -377,7 +378,7 @@ TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
         p.state().sendParameterNrpn (20, 200, 0, 48000.0);
         juce::MidiBuffer host;
         host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-        p.state().exchangeHostMidi (host, 512, 48000);
+        exchangeNow (p.state(), host, 512, 48000);
     });
     audio.join();
     EXPECT_EQ (ports.getDroppedMessages(), droppedWhenFull + 5);
@@ -525,7 +526,7 @@ TEST (MidiSend, HostThruLeavesAtItsPositionAfterTheDelay)
     host.addEvent (juce::MidiMessage::noteOff (1, 60), 4410);
 
     const double before = p.state().ports->nowMs();
-    p.state().exchangeHostMidi (host, 8820, 88200);
+    exchangeNow (p.state(), host, 8820, 88200);
     const double after = p.state().ports->nowMs();
 
     const auto out = p.output->take();
@@ -574,7 +575,7 @@ TEST (MidiSend, HostMidiThruAndInterpretation)
 
         juce::MidiBuffer host;
         host.addEvent (c.message, 0);
-        p.state().exchangeHostMidi (host, 512, 44100);
+        exchangeNow (p.state(), host, 512, 44100);
 
         EXPECT_EQ (sent (*p.output), c.toSynth);
         EXPECT_EQ (describe (events.take()), c.events);
@@ -595,7 +596,7 @@ TEST (MidiSend, HostThruOffStillInterprets)
 
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 99), 0);
-    p.state().exchangeHostMidi (host, 512, 44100);
+    exchangeNow (p.state(), host, 512, 44100);
 
     EXPECT_TRUE (p.output->take().empty());
     EXPECT_EQ (describe (events.take()), Strings { "16 1 60 99" });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/HostBlock.h"
 #include "support/AllocationCounter.h"
 #include "support/EventTypes.h"
 #include "support/TempSettingsFolder.h"
@@ -169,7 +170,7 @@ TEST (MidiCntrState, Vst2ProgramSelectionReachesTheHostAsMidi)
     EXPECT_TRUE (p.state().drainHostQueue().isEmpty());
 
     juce::MidiBuffer host;
-    p.state().exchangeHostMidi (host, 512, 44100);
+    exchangeNow (p.state(), host, 512, 44100);
     std::vector<std::vector<int>> got;
     for (const auto m : host)
         got.push_back (bytesOf (m.getMessage()));

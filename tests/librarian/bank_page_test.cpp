@@ -3,6 +3,7 @@
 #include "controls/VekBut.h"
 #include "editor/MainComp.h"
 #include "librarian/BankComp.h"
+#include "support/HostBlock.h"
 #include "support/EventTypes.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HeadlessEditor.h"
@@ -155,7 +156,7 @@ namespace
     std::vector<Bytes> hostMidi (MidiCntrState& state)
     {
         juce::MidiBuffer host;
-        state.exchangeHostMidi (host, 512, 44100);
+        exchangeNow (state, host, 512, 44100);
         std::vector<Bytes> out;
         for (const auto m : host)
             out.emplace_back (m.data, m.data + m.numBytes);
