@@ -885,6 +885,63 @@ TEST (MidiClockSender, ProcessorFollowsTheClockSwitchWhilePlaying)
     EXPECT_EQ (transport, (std::vector<std::string> { "FC" }));
 }
 
+// A synth that finds the host playing, because the plug-in was inserted
+// during playback or its output was chosen or changed mid-song, is brought
+// in at once: song position, continue on the next sixteenth, then pulses.
+// The host plays from sample 34240 (quarter note 1.43): song position 6
+// (sixteenths), continue at 36000, pulses at 36000, 37000, ..., 64000.
+TEST (MidiClockSender, ProcessorBringsInASynthThatFindsTheHostPlaying)
+{
+    enum class Start { playingAtTheFirstBlock, outputOpenedWhilePlaying, outputChangedWhilePlaying };
+
+    for (const auto start : { Start::playingAtTheFirstBlock, Start::outputOpenedWhilePlaying, Start::outputChangedWhilePlaying })
+    {
+        SCOPED_TRACE ((int) start);
+        const bool openFirst = start != Start::outputOpenedWhilePlaying;
+        PlayingHead head (steadyRate, start == Start::playingAtTheFirstBlock ? 34240 : 34240 - 5 * 2048);
+        TestProcessor p (false, openFirst);
+        p.state().sendClock = true;
+        p->setPlayHead (&head);
+        p->setPlayConfigDetails (2, 2, 48000.0, 2048);
+        p->prepareToPlay (48000.0, 2048);
+
+        juce::AudioBuffer<float> audio (2, 2048);
+        const auto run = [&] (int blocks)
+        {
+            for (int i = 0; i < blocks; ++i)
+            {
+                juce::MidiBuffer midi;
+                p->processBlock (audio, midi);
+                head.sample += 2048;
+            }
+        };
+
+        if (start != Start::playingAtTheFirstBlock)
+        {
+            run (5);
+            auto out = std::make_unique<RecordingOutput>();
+            auto* fresh = out.get();
+            p.state().ports->setOutput (std::move (out));
+            p.output = fresh;
+        }
+
+        run (15);
+
+        std::vector<std::string> heard;
+        int pulses = 0;
+        for (auto& m : p.output->takeMessages())
+        {
+            if (m.isMidiClock())
+                ++pulses;
+            if (! m.isMidiClock() || heard.size() < 3)
+                heard.push_back (describe (0, m).substr (2));
+        }
+
+        EXPECT_EQ (heard, (std::vector<std::string> { "F2 06 00", "FB", "F8" }));
+        EXPECT_EQ (pulses, 29);
+    }
+}
+
 // A host rendering off-line runs blocks faster than real time: the synth hears
 // a stop, then nothing that follows the host's time (pulses, song position,
 // the host's notes) until real-time playing resumes with the song position and
