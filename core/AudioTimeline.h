@@ -48,6 +48,10 @@ public:
     // output's clock.
     BlockPlacement place (double nowMs, int numSamples, double sampleRate) noexcept;
 
+    // Moves the line on by a block that sends nothing, without reading the
+    // clock: the next block placed judges the host's pace.
+    void skip (int numSamples, double sampleRate) noexcept;
+
     // How far ahead of the last call its block was placed (ms).
     double getLastLeadMs() const noexcept { return lastLeadMs; }
 
@@ -67,12 +71,15 @@ public:
 
 private:
     void startLine (double nowMs) noexcept;
-    double headroomMs() const noexcept;
+    void measureBlocks (int longest) noexcept;
+    void moveOn (int numSamples) noexcept;
 
     bool fresh = true;
     bool hasLine = false;
     int announcedBlock = 0;
     int longestBlock = 0;          // since the line started
+    double headroomMs = 0.0;       // the longer of those two blocks
+    std::int64_t windowLength = 0; // samples
     double rate = 0.0;
     double nominalMsPerSample = 0.0;
     double slew = 0.0;
@@ -81,6 +88,7 @@ private:
     // The slewing: the least lead seen over a window of samples.
     std::int64_t windowSamples = 0;
     double windowMinLeadMs = 0.0;
+    bool windowHasLead = false;
 
     double lastLeadMs = 0.0;
 };

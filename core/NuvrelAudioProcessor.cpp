@@ -515,8 +515,13 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     auto* const ports = midiState.ports.get();
     const bool outputOpen = ports != nullptr && ports->isOutputOpen();
 
-    if (timelineRestartDue.exchange (false))
+    // prepareToPlay never runs beside a block, so a load and a store do:
+    // the audio thread needs no read-modify-write here.
+    if (timelineRestartDue.load (std::memory_order_acquire))
+    {
+        timelineRestartDue.store (false, std::memory_order_relaxed);
         timeline.restart (announcedBlockSize.load());
+    }
 
     // The clock is made under its own lock, then sent under the engine's: the
     // two locks are never held together.
@@ -554,12 +559,15 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // Everything this block sends, the clock and the host's MIDI, is placed
     // on one time line by its samples, so it leaves in the host's order and
-    // spacing however unevenly the host calls. An off-line render places
-    // nothing but the stop that begins it; real time then starts a new line.
+    // spacing however unevenly the host calls; a block with nothing to send
+    // only moves the line on. An off-line render places nothing but the stop
+    // that begins it; real time then starts a new line.
     BlockPlacement placement;
-    const bool placed = outputOpen && (sendClockNow || ! offline);
+    const bool placed = outputOpen && (sendClockNow || (! offline && ! midi.isEmpty()));
     if (placed)
         placement = timeline.place (ports->nowMs(), numSamples, getSampleRate()).delayedBy (midiState.getMidiDelay());
+    else if (outputOpen && ! offline)
+        timeline.skip (numSamples, getSampleRate());
 
     if (offline)
         timeline.restart (announcedBlockSize.load());

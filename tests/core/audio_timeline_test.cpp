@@ -15,6 +15,7 @@ struct Call
     double nowMs;
     int samples;
     double expectedStartMs;
+    bool sendsNothing = false;   // skipped: the line only moves on
 };
 } // namespace
 
@@ -38,6 +39,10 @@ TEST (AudioTimeline, StartsAndMovesOnlyWhereTheHostLeavesItNoChoice)
           { { 1000.0, 480, 1010.0 }, { 1000.0, 480, 1020.0 } } },
         { "a restart after a pause starts a block ahead", 48000.0, 480, true,
           { { 1000.0, 480, 1010.0 }, { 1015.0, 480, 1025.0 } } },
+        { "a block that sends nothing moves the line on", 48000.0, 480, false,
+          { { 1000.0, 480, 1010.0 }, { 1010.0, 480, 0.0, true }, { 1020.0, 480, 1030.0 } } },
+        { "a stall over blocks that send nothing still starts afresh", 48000.0, 480, false,
+          { { 1000.0, 480, 1010.0 }, { 1010.0, 480, 0.0, true }, { 3000.0, 480, 3010.0 } } },
         { "an empty block places at the line and moves nothing", 48000.0, 480, false,
           { { 1000.0, 480, 1010.0 }, { 1005.0, 0, 1020.0 }, { 1010.0, 480, 1020.0 } } },
     };
@@ -54,6 +59,12 @@ TEST (AudioTimeline, StartsAndMovesOnlyWhereTheHostLeavesItNoChoice)
                 line.restart (c.announced);
 
             const auto& call = c.calls[i];
+            if (call.sendsNothing)
+            {
+                line.skip (call.samples, c.rate);
+                continue;
+            }
+
             const auto placed = line.place (call.nowMs, call.samples, c.rate);
             EXPECT_NEAR (placed.startMs, call.expectedStartMs, 1.0e-9) << "call " << i;
             EXPECT_GE (placed.startMs, call.nowMs) << "call " << i;
