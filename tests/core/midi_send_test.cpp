@@ -515,6 +515,8 @@ TEST (MidiSend, AutomationDelayBySampleRateAndLatencyMode)
 }
 
 // Host thru keeps each event's place in the block, after the latency delay.
+// An event the host put past its block's end counts as the block's last
+// sample, so it cannot hold back the blocks after it.
 TEST (MidiSend, HostThruLeavesAtItsPositionAfterTheDelay)
 {
     TestProcessor p;
@@ -524,16 +526,18 @@ TEST (MidiSend, HostThruLeavesAtItsPositionAfterTheDelay)
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     host.addEvent (juce::MidiMessage::noteOff (1, 60), 4410);
+    host.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 100000);
 
     const double before = p.state().ports->nowMs();
     exchangeNow (p.state(), host, 8820, 88200);
     const double after = p.state().ports->nowMs();
 
     const auto out = p.output->take();
-    ASSERT_EQ (out.size(), 2u);
+    ASSERT_EQ (out.size(), 3u);
     EXPECT_GE (out[0].timeMs, before + 30.0);
     EXPECT_LE (out[0].timeMs, after + 30.0);
     EXPECT_DOUBLE_EQ (out[1].timeMs - out[0].timeMs, 50.0);
+    EXPECT_NEAR (out[2].timeMs - out[0].timeMs, 8819 * 1000.0 / 88200.0, 1.0e-6);
 }
 
 TEST (MidiSend, HostMidiThruAndInterpretation)
