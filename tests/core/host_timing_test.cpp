@@ -121,18 +121,13 @@ private:
         return allocations;
     }
 
-    // The device's sender hands over what falls due as time passes; looking
-    // every millisecond keeps the order it would have.
+    // The device's sender hands over what falls due as time passes. Looking
+    // at each call, before the host's blocks queue more, keeps the order it
+    // would have: nothing queued then can be due before what is already due.
     void collectUntil (double ms)
     {
-        for (double t = lastCollectMs; t < ms; t = std::min (ms, t + 1.0))
-        {
-            clock.at (t);
-            take();
-        }
         clock.at (ms);
         take();
-        lastCollectMs = ms;
     }
 
     void take()
@@ -177,7 +172,6 @@ private:
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int blocks = 0;
-    double lastCollectMs = startMs;
 };
 
 // How far each message's stamp strays from the host's spacing to the one
