@@ -21,6 +21,11 @@ EmbedderFocus::~EmbedderFocus()
     editor.removeMouseListener (this);
 }
 
+namespace
+{
+    constexpr int intervalMs = 50, clickWatchMs = 2000;
+}
+
 void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
 {
     // Only for what takes typing: a menu the click opens is a window of its
@@ -29,25 +34,25 @@ void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
     clicked = ClickFocus::typingTargetOf (e.eventComponent);
 
     if (clicked == nullptr)
-    {
-        stopTimer();
         return;
-    }
 
     WindowPlatform::askEmbedderForKeyboardFocus (editor);
-
-    constexpr int intervalMs = 50, watchMs = 2000;
-    checksLeft = watchMs / intervalMs;
+    checksLeft = clickWatchMs / intervalMs;
     startTimer (intervalMs);
 }
 
 void EmbedderFocus::timerCallback()
 {
-    if (takeBackFromHost (clicked) || --checksLeft <= 0 || clicked == nullptr)
-    {
+    if (clicked != nullptr && (takeBackFromHost (clicked) || --checksLeft <= 0))
         clicked = nullptr;
+
+    if (kept != nullptr && ! kept->isShowing())
+        kept = nullptr;
+
+    takeBackFromHost (kept);
+
+    if (clicked == nullptr && kept == nullptr)
         stopTimer();
-    }
 }
 
 bool EmbedderFocus::isKeptBox (juce::Component& c) const
@@ -64,6 +69,7 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
     if (focused != nullptr && isKeptBox (*focused))
     {
         kept = focused;
+        startTimer (intervalMs);
 
         // A dialog that gives its box the focus after a click on a menu item
         // gets no click into a text field: the host must be asked all the

@@ -23,9 +23,10 @@
 //   over it (JUCE may never see the editor's window focused in between, so no
 //   focus change tells of it: the focus is looked at a few times a second);
 // - a text box that had the focus (the one typed into last) takes it back
-//   as soon as JUCE sees its window lose it to the host while the mouse is
-//   over that window, in the editor or in the library window, for as long as
-//   it shows and the user has not moved the focus on within its window;
+//   whenever the host holds it while the mouse is over the box's window, in
+//   the editor or in the library window, for as long as the box shows and the
+//   user has not moved the focus on within its window (looked at on each
+//   focus change JUCE sees and a few times a second, as above);
 // - keys that reach the editor with nothing focused go to that text box, if
 //   it shows in the editor: those typed before the focus came back.
 // A click into another application, or into the host outside the plug-in's
