@@ -70,7 +70,7 @@ if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
         close_with_top_bar_menu close_with_bank_page_menu close_with_library_menu close_with_preset_page_menu
         close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu close_with_write_dialog
         save_host_focus save_typed_twenty)
-    set(session_one_format dialog_over_bank_page dialog_after_sequencer menu_pick_host_focus)
+    set(session_one_format dialog_over_bank_page dialog_after_sequencer)
 
     foreach(script IN LISTS session_both_formats session_one_format)
         set(formats VST3 VST)

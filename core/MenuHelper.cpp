@@ -256,16 +256,6 @@ namespace MenuHelper
         }
     }
 
-    bool isInOpenMenu (const juce::Component* c)
-    {
-        for (const auto& m : openMenus())
-            if (auto request = m.lock())
-                if (! request->closed && request->menuWindow != nullptr && holds (*request->menuWindow, c))
-                    return true;
-
-        return false;
-    }
-
     void closeMenusIn (juce::Component& area)
     {
         for (const auto& m : std::vector<std::weak_ptr<Request>> (openMenus()))

@@ -50,10 +50,6 @@ namespace MenuHelper
     // again. Message thread only.
     void closeMenusIn (juce::Component& area);
 
-    // Whether c is a menu shown through showMenuAsync and still open, or a
-    // part of one (its items; not a submenu's).
-    bool isInOpenMenu (const juce::Component* c);
-
     // Whether a menu that closed with this result was closed by the host
     // taking the focus rather than by the user, and is to be shown again. A
     // mouse button pressed while it was open is the user's dismissal (a click

@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "core/MenuHelper.h"
 #include "editor/ClickFocus.h"
 #include "librarian/WindowPlatform.h"
 
@@ -35,15 +34,7 @@ void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
     clicked = ClickFocus::typingTargetOf (e.eventComponent);
 
     if (clicked == nullptr)
-    {
-        // A press on an open menu's item: JUCE closes the menu, unanswered,
-        // if the editor's window loses the focus before the release, as it
-        // does to the host's key proxy unless the host is asked first.
-        if (MenuHelper::isInOpenMenu (e.eventComponent))
-            WindowPlatform::askEmbedderForKeyboardFocus (editor);
-
         return;
-    }
 
     WindowPlatform::askEmbedderForKeyboardFocus (editor);
     checksLeft = clickWatchMs / intervalMs;

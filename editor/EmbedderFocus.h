@@ -29,9 +29,6 @@
 //   focus change JUCE sees and a few times a second, as above);
 // - keys that reach the editor with nothing focused go to that text box, if
 //   it shows in the editor: those typed before the focus came back.
-// A press on an item of an open menu asks the embedder too: JUCE closes a
-// menu, unanswered, as soon as the plug-in's window loses the focus, and the
-// host's answer to that press would otherwise come between it and its release.
 // A click into another application, or into the host outside the plug-in's
 // windows, leaves the mouse elsewhere and the focus where it went.
 //

@@ -19,8 +19,6 @@
 //                                 click on the button closes it
 //   pick X Y                      click a menu item of a menu already seen
 //   move X Y                      move the mouse there
-//   press X Y | release           press the mouse button there, and let it go
-//                                 (steps may come in between)
 //   type TEXT                     type the rest of the line
 //   key KEYSYM...                 press and release keys (xdotool names)
 //   wait-pixel X Y RRGGBB         until the screen shows that colour there
@@ -406,18 +404,6 @@ namespace
                 runMessages (300);
                 return check (mouse (number (1), number (2), "1"), line);
             }
-
-            if (command == "press")
-            {
-                // As pick: a menu ignores a release within 250 ms of opening.
-                runMessages (300);
-                const auto p = toScreen (number (1), number (2));
-                return check (xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) })
-                                  && xdotool ({ "mousedown", "1" }), line);
-            }
-
-            if (command == "release")
-                return check (xdotool ({ "mouseup", "1" }), line);
 
             if (command == "move")
             {
