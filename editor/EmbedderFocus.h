@@ -30,7 +30,9 @@
 // - keys that reach the editor with nothing focused go to that text box, if
 //   it shows in the editor: those typed before the focus came back.
 // A click into another application, or into the host outside the plug-in's
-// windows, leaves the mouse elsewhere and the focus where it went.
+// windows, leaves the mouse elsewhere and the focus where it went; only a
+// focus in the host's window, while a text box shows, follows the mouse back
+// over the box's window (the dialog waits for that box's typing).
 //
 // Listens to the mouse of the editor and all its children, to the keys that
 // reach the editor and to the desktop's focus changes; message thread only,
