@@ -68,7 +68,8 @@ if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
     set(session_both_formats close_with_about transfer_offline close_with_message close_with_file_dialog
         library_save save_typed_name typing menus_first_click
         close_with_top_bar_menu close_with_bank_page_menu close_with_library_menu close_with_preset_page_menu
-        close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu close_with_write_dialog)
+        close_with_parameter_menu close_with_midi_menu close_with_draw_mode_menu close_with_write_dialog
+        save_host_focus save_typed_twenty)
     set(session_one_format dialog_over_bank_page dialog_after_sequencer)
 
     foreach(script IN LISTS session_both_formats session_one_format)
@@ -90,7 +91,12 @@ if(XVFB_RUN AND OPENBOX AND XDOTOOL AND XPROP)
                 COMMAND bash "${CMAKE_SOURCE_DIR}/tests/editor/window/editor_session.sh"
                         "$<TARGET_FILE:editor_session>" ${format} "${file}"
                         "${session_scripts}/${script}.txt" "${CMAKE_BINARY_DIR}/editor-sessions/${name}")
-            set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+            # Twenty saves take longer than one session's usual steps.
+            set(timeout 120)
+            if(script STREQUAL "save_typed_twenty")
+                set(timeout 400)
+            endif()
+            set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT ${timeout})
         endforeach()
     endforeach()
 endif()

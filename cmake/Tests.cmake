@@ -31,7 +31,7 @@ set(tarsivo_on_screen_tests
     FileDialogOnScreen.TheNameBoxTakesTheFocusWithItsTextSelected
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled
-    EmbedderFocusOnScreen.TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)
+    EmbedderFocusOnScreen.TypingReachesTheTextBoxOfTheEditorEmbeddedInAJuceHost)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
 gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120

@@ -1,5 +1,7 @@
 #include "EmbedderFocus.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "editor/ClickFocus.h"
 #include "librarian/WindowPlatform.h"
 
@@ -7,12 +9,21 @@ EmbedderFocus::EmbedderFocus (juce::Component& editorToWatch)
     : editor (editorToWatch)
 {
     editor.addMouseListener (this, true);
+    editor.addKeyListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 EmbedderFocus::~EmbedderFocus()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    editor.removeKeyListener (this);
     editor.removeMouseListener (this);
+}
+
+namespace
+{
+    constexpr int intervalMs = 50, clickWatchMs = 2000;
 }
 
 void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
@@ -23,40 +34,97 @@ void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
     clicked = ClickFocus::typingTargetOf (e.eventComponent);
 
     if (clicked == nullptr)
-    {
-        stopTimer();
         return;
-    }
 
     WindowPlatform::askEmbedderForKeyboardFocus (editor);
-
-    constexpr int intervalMs = 50, watchMs = 2000;
-    checksLeft = watchMs / intervalMs;
+    checksLeft = clickWatchMs / intervalMs;
     startTimer (intervalMs);
 }
 
 void EmbedderFocus::timerCallback()
 {
-    if (takeBackFromHost() || --checksLeft <= 0 || clicked == nullptr)
-    {
+    if (clicked != nullptr && (takeBackFromHost (clicked) || --checksLeft <= 0))
         clicked = nullptr;
+
+    if (kept != nullptr && ! kept->isShowing())
+        kept = nullptr;
+
+    takeBackFromHost (kept);
+
+    if (clicked == nullptr && kept == nullptr)
         stopTimer();
-    }
 }
 
-bool EmbedderFocus::takeBackFromHost()
+bool EmbedderFocus::isKeptBox (juce::Component& c) const
 {
-    if (clicked == nullptr || ! clicked->isShowing()
-        || ! editor.getScreenBounds().contains (juce::Desktop::getMousePosition())
-        || ! WindowPlatform::focusIsOnWindowHolding (editor))
+    if (dynamic_cast<juce::TextEditor*> (&c) == nullptr || ! ClickFocus::takesTyping (c))
         return false;
 
-    auto* target = clicked.getComponent();
-    clicked = nullptr;
+    auto* top = c.getTopLevelComponent();
+    return top == &editor || (top->isOnDesktop() && dynamic_cast<juce::AudioProcessorEditor*> (top) == nullptr);
+}
 
-    // JUCE may still count the clicked part as focused and then asks the
-    // window system for nothing: the window takes the X focus itself.
+void EmbedderFocus::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr && isKeptBox (*focused))
+    {
+        kept = focused;
+        startTimer (intervalMs);
+
+        // A dialog that gives its box the focus after a click on a menu item
+        // gets no click into a text field: the host must be asked all the
+        // same, or its answer to that click goes to its key proxy.
+        if (focused->getTopLevelComponent() == &editor)
+            WindowPlatform::askEmbedderForKeyboardFocus (editor);
+
+        return;
+    }
+
+    // The user moved the focus on within the box's own window (a list, a
+    // button): the box no longer keeps it.
+    if (focused != nullptr && kept != nullptr && focused->getPeer() == kept->getPeer())
+    {
+        kept = nullptr;
+        return;
+    }
+
+    takeBackFromHost (kept);
+}
+
+bool EmbedderFocus::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Nothing focused while keys reach the editor: its window lost the focus
+    // to the host's window holding it, and the mouse is over the editor.
+    auto* box = kept.getComponent();
+
+    if (juce::Component::getCurrentlyFocusedComponent() != nullptr || box == nullptr
+        || ! box->isShowing() || box->getTopLevelComponent() != &editor)
+        return false;
+
     if (auto* peer = editor.getPeer())
+        peer->grabFocus();
+
+    box->grabKeyboardFocus();
+    return box->keyPressed (key);
+}
+
+bool EmbedderFocus::takeBackFromHost (juce::Component* target)
+{
+    if (target == nullptr || ! target->isShowing())
+        return false;
+
+    auto& window = *target->getTopLevelComponent();
+
+    if (! window.getScreenBounds().contains (juce::Desktop::getMousePosition())
+        || ! WindowPlatform::hostHasFocusAwayFrom (editor, window))
+        return false;
+
+    if (target == clicked.getComponent())
+        clicked = nullptr;
+
+    // JUCE may still count the target as focused and then asks the window
+    // system for nothing: the window takes the X focus itself.
+    if (auto* peer = window.getPeer())
         peer->grabFocus();
 
     target->grabKeyboardFocus();

@@ -2,23 +2,44 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Keeps the keys for the part of the editor the user clicked to type into (a
-// text field, the keyboard player) when the host answers the window
-// manager's focus request for that click after the editor took the focus.
+// Keeps the keys for the part of the plug-in the user types into (a text
+// field, the keyboard player) when the host takes the X focus for its own
+// window: after the window manager's focus request for a click in the
+// editor, which the host may answer after the editor took the focus, or
+// while a dialog's text box shows (a file dialog's name, the write dialog's
+// rename box, the library's name question), whichever click it answers.
 //
-// A host built on JUCE answers it with its own window: with its key proxy
-// when it embeds the editor through XEmbed (its VST3 hosting), unless its
-// embedding component has the focus, which the editor asks for on the click
-// (WindowPlatform::askEmbedderForKeyboardFocus); with its own top-level window
-// otherwise (its VST2 hosting): the editor then takes the focus back, once,
-// if that happens within two seconds of the click while the mouse is still
-// over it (JUCE may never see the editor's window focused in between, so no
-// focus change tells of it: the focus is looked at a few times a second).
-// Either way the keys typed next would otherwise go to the host and be lost.
+// A host built on JUCE answers with its own window: with its key proxy when
+// it embeds the editor through XEmbed (its VST3 hosting), unless its
+// embedding component has the focus, which the editor asks for on a click
+// into a text field and whenever a text box of the editor takes the focus
+// (WindowPlatform::askEmbedderForKeyboardFocus); with its own top-level
+// window otherwise (its VST2 hosting). Keys then reach the editor's window
+// only while the mouse is over it, and JUCE, which saw its window lose the
+// focus, has no component to give them to; anywhere else they go to the host.
+// So:
+// - after a click into a text field the editor takes the focus back, once, if
+//   that happens within two seconds of the click while the mouse is still
+//   over it (JUCE may never see the editor's window focused in between, so no
+//   focus change tells of it: the focus is looked at a few times a second);
+// - a text box that had the focus (the one typed into last) takes it back
+//   whenever the host holds it while the mouse is over the box's window, in
+//   the editor or in the library window, for as long as the box shows and the
+//   user has not moved the focus on within its window (looked at on each
+//   focus change JUCE sees and a few times a second, as above);
+// - keys that reach the editor with nothing focused go to that text box, if
+//   it shows in the editor: those typed before the focus came back.
+// A click into another application, or into the host outside the plug-in's
+// windows, leaves the mouse elsewhere and the focus where it went; only a
+// focus in the host's window, while a text box shows, follows the mouse back
+// over the box's window (the dialog waits for that box's typing).
 //
-// Listens to the editor and all its children only, never to the library
-// window; message thread only, and it must die before the editor it watches.
+// Listens to the mouse of the editor and all its children, to the keys that
+// reach the editor and to the desktop's focus changes; message thread only,
+// and it must die before the editor it watches.
 class EmbedderFocus : private juce::MouseListener,
+                      private juce::FocusChangeListener,
+                      private juce::KeyListener,
                       private juce::Timer
 {
 public:
@@ -27,14 +48,21 @@ public:
 
 private:
     void mouseDown (const juce::MouseEvent&) override;
+    void globalFocusChanged (juce::Component* focused) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void timerCallback() override;
 
-    // Gives the clicked part the focus again if the host has just taken it
-    // to a window holding the editor's; whether it did.
-    bool takeBackFromHost();
+    // A text box of the editor, or of another window of the plug-in's (not
+    // another instance's editor), that keeps the keys once it had the focus.
+    bool isKeptBox (juce::Component& c) const;
+
+    // Gives target the focus again if the host has just taken it from
+    // target's window while the mouse is over that window; whether it did.
+    bool takeBackFromHost (juce::Component* target);
 
     juce::Component& editor;
     juce::Component::SafePointer<juce::Component> clicked;
+    juce::Component::SafePointer<juce::Component> kept;
     int checksLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EmbedderFocus)

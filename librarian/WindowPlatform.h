@@ -32,10 +32,15 @@ namespace WindowPlatform
     // for a top-level window or where windows are not X11's.
     bool askEmbedderForKeyboardFocus (juce::Component& editor);
 
-    // Whether the keyboard focus is on a window that holds the editor's
-    // window (the host's own window it is embedded in), as a host built on
-    // JUCE that does not embed through XEmbed (its VST2 hosting) sets it when
-    // it answers the window manager's focus request for a click in the
-    // editor. False for any other window, or where windows are not X11's.
-    bool focusIsOnWindowHolding (juce::Component& editor);
+    // Whether the keyboard focus is on the host's side of the editor: on the
+    // top-level window that holds the editor's window or on any window inside
+    // it (the host's own window, its key proxy, the editor's window), but not
+    // on `window`'s native window nor on one inside it. A host built on JUCE
+    // puts it there when it answers the window manager's focus request for a
+    // click in the editor: with its own window (its VST2 hosting), or with
+    // its key proxy or the editor's window (through XEmbed, its VST3 hosting).
+    // `window` may be the editor itself or another window of the plug-in's
+    // (the library window). False for any other window, or where windows are
+    // not X11's.
+    bool hostHasFocusAwayFrom (juce::Component& editor, juce::Component& window);
 }

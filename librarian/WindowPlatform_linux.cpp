@@ -142,13 +142,14 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
     return true;
 }
 
-bool WindowPlatform::focusIsOnWindowHolding (juce::Component& editor)
+bool WindowPlatform::hostHasFocusAwayFrom (juce::Component& editor, juce::Component& window)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    auto window = nativeWindowOf (editor);
+    const auto editorWindow = nativeWindowOf (editor);
+    const auto own = nativeWindowOf (window);
 
-    if (display == nullptr || window == 0)
+    if (display == nullptr || editorWindow == 0 || own == 0)
         return false;
 
     juce::XWindowSystemUtilities::ScopedXLock xLock;
@@ -161,20 +162,25 @@ bool WindowPlatform::focusIsOnWindowHolding (juce::Component& editor)
     if (focus == None || focus == PointerRoot)
         return false;
 
-    for (;;)
+    const auto topLevel = managedTopLevel (display, editorWindow);
+
+    if (topLevel == 0)
+        return false;
+
+    for (auto w = focus;;)
     {
-        ::Window root = 0, parent = 0;
-
-        if (! parentOf (display, window, parent, root))
+        if (w == own)
             return false;
 
-        if (parent == 0 || parent == root)
-            return false;
-
-        if (parent == focus)
+        if (w == topLevel)
             return true;
 
-        window = parent;
+        ::Window root = 0, parent = 0;
+
+        if (! parentOf (display, w, parent, root) || parent == 0 || parent == root)
+            return false;
+
+        w = parent;
     }
 }
 

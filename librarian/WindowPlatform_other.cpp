@@ -13,7 +13,7 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component&)
     return false;
 }
 
-bool WindowPlatform::focusIsOnWindowHolding (juce::Component&)
+bool WindowPlatform::hostHasFocusAwayFrom (juce::Component&, juce::Component&)
 {
     return false;
 }

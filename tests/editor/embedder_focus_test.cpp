@@ -127,16 +127,19 @@ namespace
         EmbedderFocus embedderFocus { *this };
     };
 
-    // A key pressed as the server delivers it: to the window with the focus.
-    void pressKeyInFocusedWindow (KeySym key)
+    // A key pressed as the server delivers it: to the window with the focus,
+    // or to the given window (the one under the mouse inside the focused one).
+    void pressKey (KeySym key, ::Window target = 0)
     {
         auto* x11 = juce::X11Symbols::getInstance();
         auto* other = x11->xOpenDisplay (nullptr);
         ASSERT_NE (other, nullptr);
 
-        ::Window focus = 0;
+        ::Window focus = target;
         int revert = 0;
-        x11->xGetInputFocus (other, &focus, &revert);
+
+        if (focus == 0)
+            x11->xGetInputFocus (other, &focus, &revert);
 
         XEvent e {};
         e.xkey.type = 2; // KeyPress, a name JUCE's headers take back
@@ -165,44 +168,70 @@ namespace
     }
 }
 
-// The editor's own focus request on a click races the host's answer to the
-// window manager, which a host built on JUCE gives its key proxy or its own
-// top-level window; when the host's comes last, the keys typed into the
-// field just clicked are lost. Asking the embedder for the focus makes the
-// host's answer the editor's window; a host that does not speak XEmbed has
-// its focus taken back. A top-level window (the library window) asks nobody.
-TEST (EmbedderFocusOnScreen, TypingAfterAClickReachesTheEditorEmbeddedInAJuceHost)
+// The host answers the window manager's focus request for a click with its
+// key proxy or its own top-level window, after the editor took the focus:
+// for a click into a text field, or while a dialog's text box that took the
+// focus without a click shows (a save dialog opened from a menu). Asking the
+// embedder for the focus makes the host's answer the editor's window; a host
+// that does not speak XEmbed has its focus taken back, and the keys that
+// reach the editor before that, with nothing focused in it, go to the box.
+// A top-level window (the library window) asks nobody.
+TEST (EmbedderFocusOnScreen, TypingReachesTheTextBoxOfTheEditorEmbeddedInAJuceHost)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
     for (const bool xembed : { true, false })
     {
-        SCOPED_TRACE (xembed ? "embedded through XEmbed" : "a child of the host's top-level window");
+        for (const bool clicked : { true, false })
+        {
+            SCOPED_TRACE (juce::String (xembed ? "embedded through XEmbed" : "a child of the host's top-level window")
+                          + (clicked ? ", the field clicked" : ", the field focused by a dialog"));
 
-        JuceLikeHost host;
-        ASSERT_NE (host.display, nullptr);
+            JuceLikeHost host;
+            ASSERT_NE (host.display, nullptr);
 
-        EmbeddedEditor editor;
-        editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) (xembed ? host.embedder : host.top));
-        editor.setVisible (true);
-        ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing(); }, 5000));
-        pumpFor (300);
+            EmbeddedEditor editor;
+            editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) (xembed ? host.embedder : host.top));
+            editor.setVisible (true);
+            ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing(); }, 5000));
+            pumpFor (300);
 
-        const auto client = (::Window) (juce::pointer_sized_uint) editor.getWindowHandle();
+            const auto client = (::Window) (juce::pointer_sized_uint) editor.getWindowHandle();
 
-        clickOnScreen (editor, { 40, 35 });
-        host.handleEventsAndTakeFocus (client, xembed);
-        pumpFor (300);
+            if (clicked)
+            {
+                clickOnScreen (editor, { 40, 35 });
+            }
+            else
+            {
+                juce::Desktop::setMousePosition (editor.getScreenBounds().getCentre());
+                editor.field.grabKeyboardFocus();
+                pumpFor (300);
+            }
 
-        EXPECT_EQ (host.embeddedHasFocus, xembed) << "the focus request reached the embedder";
-        EXPECT_EQ (focusedWindow(), client);
+            host.handleEventsAndTakeFocus (client, xembed);
+            juce::String typed;
 
-        pressKeyInFocusedWindow (XK_x);
-        pumpUntil ([&] { return editor.field.getText().isNotEmpty(); }, 2000);
-        EXPECT_EQ (editor.field.getText(), "x");
+            if (! clicked && ! xembed)
+            {
+                // Typed at once: the server gives it to the editor's window,
+                // under the mouse inside the host's focused one.
+                pressKey (XK_w, client);
+                typed = "w";
+            }
 
-        editor.removeFromDesktop();
+            pumpFor (300);
+
+            EXPECT_EQ (host.embeddedHasFocus, xembed) << "the focus request reached the embedder";
+            EXPECT_EQ (focusedWindow(), client);
+
+            pressKey (XK_x);
+            pumpUntil ([&] { return editor.field.getText().endsWith ("x"); }, 2000);
+            EXPECT_EQ (editor.field.getText(), typed + "x");
+
+            editor.removeFromDesktop();
+        }
     }
 
     juce::Component topLevel;

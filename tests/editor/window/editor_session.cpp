@@ -35,6 +35,9 @@
 //   close-editor                  the host closes the editor as hosts do
 //   open-editor                   the host opens the editor again, in a new window
 //   delete-instance               the host deletes the plug-in instance
+//   host-takes-focus              the host takes the X focus for its own
+//                                 window, as it does answering the window
+//                                 manager's WM_TAKE_FOCUS after a click
 // PATH may start with ~/ for the home folder. Every wait gives up after 15 s.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -232,6 +235,70 @@ namespace
             editor = nullptr;
             window.reset();
             runMessages (1000);
+        }
+
+        // The window manager's WM_TAKE_FOCUS, sent to the host's window: the
+        // host's own JUCE answers it as after a click, with its window (VST2
+        // hosting) or, through XEmbed (VST3 hosting), its key proxy or the
+        // editor's window while its embedding component has the focus. The
+        // loop then runs until the X focus has stayed put for a while, so
+        // the keys typed next go wherever the plug-in left it.
+        bool hostTakesFocus()
+        {
+            auto* peer = window != nullptr ? window->getPeer() : nullptr;
+            auto* display = XOpenDisplay (nullptr);
+
+            if (peer == nullptr || display == nullptr)
+            {
+                if (display != nullptr)
+                    XCloseDisplay (display);
+                return false;
+            }
+
+            const auto hostWindow = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = hostWindow;
+            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_TAKE_FOCUS", False);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent (display, hostWindow, False, NoEventMask, &event);
+            XSync (display, False);
+
+            const auto focus = [display]
+            {
+                ::Window w = 0;
+                int revert = 0;
+                XGetInputFocus (display, &w, &revert);
+                return w;
+            };
+
+            // Still for 300 ms and 20 turns of the loop, however slow the
+            // machine: the host's answer and the plug-in's reply both come
+            // through this loop.
+            auto last = focus();
+            auto stillSince = juce::Time::getMillisecondCounter();
+            int stillTurns = 0;
+            runMessagesUntil ([&]
+            {
+                const auto now = focus();
+
+                if (now != last)
+                {
+                    last = now;
+                    stillSince = juce::Time::getMillisecondCounter();
+                    stillTurns = 0;
+                }
+
+                return ++stillTurns >= 20 && juce::Time::getMillisecondCounter() - stillSince >= 300;
+            });
+
+            std::cout << "INFO the X focus is now on " << (last == hostWindow ? juce::String ("the host's window")
+                                                                               : "window 0x" + juce::String::toHexString ((juce::int64) last))
+                      << std::endl;
+            XCloseDisplay (display);
+            return true;
         }
 
         void deleteInstance()
@@ -446,6 +513,9 @@ namespace
 
             if (command == "open-editor")
                 return check (editor == nullptr && openEditor(), line);
+
+            if (command == "host-takes-focus")
+                return check (hostTakesFocus(), line);
 
             if (command == "delete-instance")
             {
