@@ -337,23 +337,20 @@ void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
 
 bool MIDI_PORTS_Control::sendAt (const juce::MidiBuffer& buffer, double startMs)
 {
+    return sendBlock (buffer, { startMs, 1.0 });
+}
+
+bool MIDI_PORTS_Control::sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement)
+{
     const juce::ScopedLock sl (lock);
-    if (sender == nullptr)
+    if (sender == nullptr || ! (placement.msPerSample > 0.0))
         return false;
 
-    if (sender->queue (buffer, startMs, 1.0))
+    if (sender->queue (buffer, placement.startMs, 1.0 / placement.msPerSample))
         return true;
 
     dropped += buffer.getNumEvents();
     return false;
-}
-
-void MIDI_PORTS_Control::sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement)
-{
-    const juce::ScopedLock sl (lock);
-    if (sender != nullptr && placement.msPerSample > 0.0
-        && ! sender->queue (buffer, placement.startMs, 1.0 / placement.msPerSample))
-        dropped += buffer.getNumEvents();
 }
 
 void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double dueMs)
@@ -365,9 +362,10 @@ void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double du
 
 void MIDI_PORTS_Control::sendMessage (const juce::uint8* data, int size)
 {
+    // The time is read under the lock, so sends from two threads go out in
+    // the order they were queued.
     const juce::ScopedLock sl (lock);
-    if (sender != nullptr && ! sender->queue (data, size, nowMs()))
-        ++dropped;
+    sendTimed (data, size, nowMs());
 }
 
 void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)

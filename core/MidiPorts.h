@@ -66,12 +66,13 @@ public:
     // Sending: each send queues its messages for the open output's sender
     // thread, which hands them to the device at their time (nothing happens
     // while no output is open). A block's positions are placed by its
-    // placement; sendNow and sendAt read them as milliseconds. A queue without room for a send
-    // drops all of it and counts the messages (getDroppedMessages); only
-    // sendSysex on the message thread waits for room instead.
+    // placement; sendNow and sendAt read them as milliseconds. A queue
+    // without room for a send drops all of it and counts the messages
+    // (getDroppedMessages); only sendSysex on the message thread waits for
+    // room instead. The buffer sends return false when nothing was queued.
     void sendNow (const juce::MidiBuffer& buffer);
-    bool sendAt (const juce::MidiBuffer& buffer, double startMs);   // false: nothing queued
-    void sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement);
+    bool sendAt (const juce::MidiBuffer& buffer, double startMs);
+    bool sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement);
     void sendTimed (const juce::uint8* data, int size, double dueMs);
 
     // One whole SysEx of any length, due now. On the message thread a large
