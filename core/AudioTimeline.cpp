@@ -3,113 +3,364 @@
 #include <algorithm>
 #include <cmath>
 
-double BlockPlacement::at (int position, int numSamples) const noexcept
+namespace
 {
-    const int last = std::max (0, numSamples - 1);
-    return startMs + std::clamp (position, 0, last) * msPerSample;
+    // The steering's time constant: an error of 1 ms bends the spacing by
+    // 0.5%, one of 10 ms or more by the whole maxBend.
+    constexpr double steerMs = 200.0;
+
+    // A window of the host's calls lasts this long (at least four blocks,
+    // and four calls a period apart); the spread of the calls is remembered
+    // for about memoryMs.
+    constexpr double windowSeconds = 0.25;
+    constexpr double memoryMs = 2000.0;
+
+    // Where the calls come is told by the mean of at least this many.
+    constexpr int levelCalls = 16;
+
+
+    // A call later than this beyond the line is a stall, not jitter.
+    constexpr double leastStallMs = 10.0;
+
+    // However far ahead of real time a host runs, a block's samples keep this
+    // part of their length, so they never share one time and stay in order.
+    constexpr double leastSpacing = 0.001;
+
+    // The most drift of the device's clock followed: four times a
+    // poor crystal's.
+    constexpr double maxDrift = 0.002;
 }
 
-void AudioTimeline::restart (int blockSize) noexcept
+void AudioTimeline::useRate (double sampleRate) noexcept
 {
-    announcedBlock = std::max (0, blockSize);
-    fresh = true;
-}
-
-void AudioTimeline::measureBlocks (int longest) noexcept
-{
-    longestBlock = longest;
-    const int block = std::max (announcedBlock, longestBlock);
-    headroomMs = block * nominalMsPerSample;
-    windowLength = std::max<std::int64_t> ((std::int64_t) (rate / 2.0), 4 * (std::int64_t) block);
-}
-
-void AudioTimeline::startLine (double nowMs) noexcept
-{
-    double start = nowMs + headroomMs;
-
-    // What was placed on the old line may still wait in the output's queue:
-    // the new line begins after it, so nothing overtakes it. A line that ran
-    // away from real time is dropped instead, or the synth would wait for it.
-    if (hasLine && nextStartMs > start && nextStartMs <= start + maxAheadMs)
-        start = nextStartMs;
-
-    nextStartMs = start;
-    slew = 0.0;
-    windowSamples = 0;
-    windowHasLead = false;
-    fresh = false;
-    hasLine = true;
-}
-
-BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sampleRate) noexcept
-{
-    const int n = std::max (0, numSamples);
+    if (! isUsableRate (sampleRate))
+        sampleRate = rate > 0.0 ? rate : fallbackRate;
 
     if (sampleRate != rate)
     {
-        if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
-            return { nowMs, 0.0 };
-
         rate = sampleRate;
         nominalMsPerSample = 1000.0 / sampleRate;
         fresh = true;
     }
+}
 
-    if (! fresh)
+double AudioTimeline::bandPart (int levelCalls) noexcept
+{
+    // The mean of few calls strays further: the band covers about three of
+    // its standard errors.
+    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, levelCalls)));
+}
+
+double AudioTimeline::stallMs() const noexcept
+{
+    return std::max (leastStallMs, 0.5 * longestBlock * nominalMsPerSample);
+}
+
+void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noexcept
+{
+    // A block ahead (the longest the host announced, if longer than its
+    // first): a call up to a device period late, or the host's other blocks
+    // of that period, still find their blocks ahead of them while the line
+    // learns the host's pace. It then steers back within a second or two.
+    gridMs = nowMs;
+    offsetMs = std::max (numSamples, announced) * nominalMsPerSample + marginMs;
+    carriedDelayMs = delayMs;
+
+    // What the old line placed may still wait in the output's queue: the new
+    // one begins after it, and steers back from there.
+    if (hasLine && nextStartMs > gridMs + offsetMs + carriedDelayMs)
+        offsetMs = nextStartMs - gridMs - carriedDelayMs;
+
+    forgetCalls();
+    previous = Window {};
+    windowSamples = 0;
+    learnedSpreadMs = numSamples * nominalMsPerSample;
+    learnedJitterMs = 0.0;
+
+    // The first call anchors the grid: it says nothing of how the calls
+    // spread, and a host that pre-fills its buffers makes it the latest.
+    lastX = 0.0;
+    lastCallMs = lastCallGridMs = nowMs;
+    lastCounted = false;
+
+    idleSamples = 0;
+    hasLine = true;
+    fresh = false;
+}
+
+BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sampleRate, double delayMs) noexcept
+{
+    const int n = std::max (0, numSamples);
+    useRate (sampleRate);
+    targetDelayMs = std::isfinite (delayMs) ? std::max (0.0, delayMs) : 0.0;
+
+    if (! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= nextStartMs)
+        fresh = true;
+
+    if (fresh)
+        longestBlock = 0;
+
+    if (n > longestBlock)
     {
-        if (n > longestBlock)
-            measureBlocks (n);
-
-        const double lead = nextStartMs - nowMs;
-
-        if (! (lead >= -headroomMs && lead <= headroomMs + maxAheadMs))
-            fresh = true;                // a stall, or a host running ahead of real time
-        else if (lead < 0.0)
-            nextStartMs = nowMs;         // late: the block goes now, never in the past
+        longestBlock = n;
+        windowLength = std::max ((std::int64_t) (rate * windowSeconds), 4 * (std::int64_t) n);
     }
+
+    double x = 0.0;
 
     if (fresh)
     {
-        measureBlocks (n);
-        startLine (nowMs);
+        startLine (nowMs, n, targetDelayMs);
+    }
+    else
+    {
+        // A higher delay takes effect at once: later never reorders.
+        carriedDelayMs = std::max (carriedDelayMs, targetDelayMs);
+
+        x = nowMs - gridMs;
+        const double lateMs = x - offsetMs;
+        if (lateMs > 0.0)
+            offsetMs = x;
+
+        // After a stall the calls come wherever the host resumed (later for
+        // good, or back where they were once it has caught up): what was
+        // learned before tells nothing of it.
+        if (lateMs > stallMs())
+            forgetCalls();
+
+        // Called in less than half the audio placed since the last call: a
+        // block back to back with the one before, which counts only if that
+        // one did (blocks of one device period do; a catch-up does not).
+        const bool backToBack = nowMs - lastCallMs < 0.5 * (gridMs - lastCallGridMs);
+        const bool counts = lateMs <= stallMs() && (lastCounted || ! backToBack);
+
+        if (counts)
+            noteCall (x, ! backToBack);
+
+        lastX = x;
+        lastCallMs = nowMs;
+        lastCallGridMs = gridMs;
+        lastCounted = counts;
     }
 
-    lastLeadMs = nextStartMs - nowMs;
-    windowMinLeadMs = windowHasLead ? std::min (windowMinLeadMs, lastLeadMs) : lastLeadMs;
-    windowHasLead = true;
+    idleSamples = 0;
+    lastLeadMs = offsetMs - x;
 
-    const BlockPlacement placement { nextStartMs, nominalMsPerSample * (1.0 + slew) };
-    moveOn (n);
-    return placement;
+    const double startMs = gridMs + offsetMs + carriedDelayMs;
+    const double lengthMs = moveOn (n, &x);
+    return { startMs, n > 0 ? lengthMs / n : nominalMsPerSample };
 }
 
 void AudioTimeline::skip (int numSamples, double sampleRate) noexcept
 {
     // A line not yet started, or at another rate, is started by the next
     // block placed.
-    if (! fresh && sampleRate == rate)
-        moveOn (std::max (0, numSamples));
+    if (fresh || ! hasLine || (isUsableRate (sampleRate) && sampleRate != rate))
+        return;
+
+    const int n = std::max (0, numSamples);
+    idleSamples += n;
+    moveOn (n, nullptr);
 }
 
-void AudioTimeline::moveOn (int n) noexcept
+void AudioTimeline::forgetCalls() noexcept
 {
-    nextStartMs += n * nominalMsPerSample * (1.0 + slew);
-    windowSamples += n;
+    windowsHeld = nextWindow = 0;
+    current = Window {};
+}
 
-    // Once a window: steer the least lead of the window towards half a block.
-    // A quarter of the difference a window keeps the steering smooth; it
-    // settles the drift of the device's clock against the system's within a
-    // fraction of a millisecond.
-    if (windowSamples >= windowLength)
+void AudioTimeline::noteCall (double x, bool paced) noexcept
+{
+    current.maxX = current.counted ? std::max (current.maxX, x) : x;
+    current.minX = current.counted ? std::min (current.minX, x) : x;
+    current.counted = true;
+
+    if (paced)
     {
-        if (windowHasLead)
+        current.minPacedX = current.pacedCalls > 0 ? std::min (current.minPacedX, x) : x;
+        current.sumPacedX += x;
+        ++current.pacedCalls;
+    }
+}
+
+AudioTimeline::Learned AudioTimeline::learned (bool withCurrent) const noexcept
+{
+    Learned l;
+    double aboveMeanMs = 0.0;
+
+    // How the calls spread within each window: jitter and blocks back to
+    // back, which stay the host's for as long as the windows are kept.
+    const auto spreadOf = [&] (const Window& w)
+    {
+        if (! w.counted)
+            return;
+        l.spreadMs = std::max (l.spreadMs, w.maxX - w.minX);
+        if (w.pacedCalls > 0)
         {
-            const double excessMs = windowMinLeadMs - 0.5 * headroomMs;
-            const double windowMs = (double) windowSamples * nominalMsPerSample;
-            slew = std::clamp (-excessMs / (4.0 * windowMs), -maxSlew, maxSlew);
+            l.jitterMs = std::max (l.jitterMs, w.maxX - w.minPacedX);
+            aboveMeanMs = std::max (aboveMeanMs, w.maxX - w.meanPacedX());
+        }
+    };
+
+    // The newest windows of about two seconds (at least four windows, whose
+    // sixteen blocks or more tell the jitter of long blocks): what a host did
+    // longer ago need not hold the line back now.
+    const int count = (int) windows.size();
+    const double windowMs = (double) windowLength * nominalMsPerSample;
+    const int kept = std::min (windowsHeld, std::clamp ((int) (memoryMs / windowMs), 4, count));
+    for (int i = 1; i <= kept; ++i)
+        spreadOf (windows[(size_t) ((nextWindow - i + count) % count)]);
+
+    if (withCurrent)
+        spreadOf (current);
+
+    // Where the latest calls come now: where the calls' mean stands now,
+    // plus the most the latest call of a kept window came above its mean;
+    // and any call of the window under way. A device clock that runs apart
+    // from the system's moves the mean steadily: a line fitted through the
+    // kept windows' means tells how fast (the drift) and where it stands now.
+    const auto latest = [&l] (double x)
+    {
+        l.latestX = l.any ? std::max (l.latestX, x) : x;
+        l.any = true;
+    };
+
+    double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sumX = 0.0;
+    int fitted = 0;
+    for (int i = 1; i <= kept; ++i)
+    {
+        const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
+        if (w.pacedCalls == 0)
+            continue;
+
+        const double t = w.endGridMs - 0.5 * windowMs - gridMs;
+        const double x = w.meanPacedX();
+        st += t;
+        sx += x;
+        stt += t * t;
+        stx += t * x;
+        ++fitted;
+
+        if (l.levelCalls < levelCalls)
+        {
+            sumX += w.sumPacedX;
+            l.levelCalls += w.pacedCalls;
+        }
+    }
+
+    const double d = fitted * stt - st * st;
+    if (fitted >= 3 && d > 0.0)
+    {
+        l.drift = std::clamp ((fitted * stx - st * sx) / d, -maxDrift, maxDrift);
+        latest ((sx - l.drift * st) / fitted + aboveMeanMs);
+    }
+    else if (l.levelCalls > 0)
+    {
+        latest (sumX / l.levelCalls + aboveMeanMs);
+    }
+    else if (windowsHeld > 0)
+    {
+        latest (windows[(size_t) ((nextWindow - 1 + count) % count)].maxX);
+    }
+
+    if (withCurrent && current.counted)
+        latest (current.maxX);
+
+    return l;
+}
+
+double AudioTimeline::moveOn (int n, const double* callX) noexcept
+{
+    if (n == 0)
+        return 0.0;
+
+    const double blockMs = n * nominalMsPerSample;
+
+    // Steer, in proportion to the error, into the band from the latest call
+    // plus the margin to that plus a part of the jitter: a call within the
+    // margin lifts the line, a line further ahead than the band comes down.
+    // Inside the band it holds: the latest call of a few windows varies with
+    // the jitter, and following it up and down would bend the spacing for
+    // nothing.
+    // What the calls showed goes stale while the host sends nothing for
+    // long: the line then holds its place.
+    const bool stale = callX == nullptr && (double) idleSamples * nominalMsPerSample > memoryMs;
+
+    double offsetChange = 0.0;
+    if (const auto calls = learned (true); calls.any && ! stale)
+    {
+        const double lowMs = calls.latestX + marginMs;
+        const double highMs = lowMs + bandPart (calls.levelCalls) * std::max (calls.jitterMs, learnedJitterMs);
+        const double errorMs = offsetMs < lowMs ? offsetMs - lowMs : std::max (0.0, offsetMs - highMs);
+        offsetChange = blockMs * std::clamp (calls.drift - errorMs / steerMs, -maxBend, maxBend);
+    }
+
+    // A lowered delay is worked off with what the bend leaves.
+    double delayChange = 0.0;
+    if (carriedDelayMs > targetDelayMs)
+    {
+        const double room = std::max (0.0, maxBend * blockMs + offsetChange);
+        delayChange = -std::min (carriedDelayMs - targetDelayMs, room);
+    }
+
+    // A host running ahead of real time: the line's next block starts no
+    // further ahead of this call than the host's pattern needs, plus the
+    // most excess allowed.
+    // (Jitter is no running ahead: a call a little earlier than the one that
+    // met the limit leaves the line alone.)
+    if (callX != nullptr && offsetMs + offsetChange > *callX + leadCapMs() + learnedJitterMs)
+        offsetChange = *callX + leadCapMs() - offsetMs;
+
+    const double change = std::max (offsetChange + delayChange, (leastSpacing - 1.0) * blockMs);
+    offsetMs += change - delayChange;
+    carriedDelayMs += delayChange;
+    gridMs += blockMs;
+    nextStartMs = gridMs + offsetMs + carriedDelayMs;
+    lastBend = change / blockMs;
+
+    advanceWindows (n);
+    return blockMs + change;
+}
+
+void AudioTimeline::advanceWindows (int n) noexcept
+{
+    // A window ends once it holds enough of the host's time and enough
+    // calls a period apart to tell where they come (or none at all: a host
+    // running ahead of real time calls back to back).
+    windowSamples += n;
+    const bool enoughCalls = current.pacedCalls >= 4 || current.pacedCalls == 0 || windowSamples >= 4 * windowLength;
+    if (windowSamples < windowLength || ! enoughCalls)
+        return;
+
+    windowSamples = 0;
+
+    if (current.counted)
+    {
+        // The calls came earlier against the grid by more than a quarter of
+        // the window: the host ran ahead of real time, and neither this
+        // window nor those before it tell where its calls come now.
+        const double windowMs = (double) windowLength * nominalMsPerSample;
+        const bool ranAhead = previous.counted && (current.maxX < previous.maxX - 0.25 * windowMs
+                                                   || current.minX < previous.minX - 0.25 * windowMs);
+
+        if (ranAhead)
+        {
+            windowsHeld = nextWindow = 0;
+        }
+        else
+        {
+            current.endGridMs = gridMs;
+            windows[(size_t) nextWindow] = current;
+            nextWindow = (nextWindow + 1) % (int) windows.size();
+            windowsHeld = std::min (windowsHeld + 1, (int) windows.size());
+
+            const auto calls = learned (false);
+            learnedSpreadMs = calls.spreadMs;
+            learnedJitterMs = calls.jitterMs;
         }
 
-        windowSamples = 0;
-        windowHasLead = false;
+        previous = current;
     }
+
+    current = Window {};
 }

@@ -1,94 +1,159 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
-// Where one audio block's samples fall on the output's clock: sample i of the
-// block is due at startMs + i * msPerSample.
-struct BlockPlacement
-{
-    double startMs = 0.0;
-    double msPerSample = 0.0;
-
-    // The time of a position in the block. Hosts sometimes hand events a
-    // position outside their block; such an event counts as the block's last
-    // sample, so it can neither overtake the block nor hold back the next one.
-    double at (int position, int numSamples) const noexcept;
-
-    BlockPlacement delayedBy (double ms) const noexcept { return { startMs + ms, msPerSample }; }
-};
+#include "BlockPlacement.h"
 
 // Places the host's audio blocks on the output's clock by their samples, not
 // by when the host happens to call. Hosts call unevenly: the audio callback
 // jitters, several blocks of one device period may be processed back to back,
-// and a multi-core host may run a plug-in early or late in its period. What
-// the audio thread sends (clock, song position, the host's notes) is stamped
-// from this time line, so it reaches the synth in the host's order and at the
-// host's spacing, whatever the call pattern.
+// a multi-core host runs a plug-in early or late in its period, a host held
+// up catches up, and some run faster than real time without saying so.
+// Everything the audio thread sends for a block is stamped from this line, so
+// it reaches the synth in the host's order and at the host's spacing.
 //
-// The line starts one announced block ahead of the call that opens it, which
-// absorbs calls that come up to one block late. It then settles, by slewing
-// its rate, where the latest call of the last half second or so found half a
-// block of lead; the same slewing follows the drift between the audio
-// device's crystal and the system clock, so the line never jumps while the
-// host keeps up. A block is never placed before its call (nothing leaves
-// early): a call later than the line moves the line to it. A call later than
-// a whole block (the host stalled) or more than a second ahead of the line (a
-// host running faster than real time) starts the line afresh, as do a new
-// sample rate and restart().
+// The line is a grid that moves on by each block's nominal length, plus an
+// offset. Each call tells how late it came against the grid; the offset is
+// steered to where the latest call of the last two seconds or so (the host's
+// own jitter and its blocks back to back) would still find its block ahead of
+// it, plus a small margin. Steering bends the spacing of the samples by at
+// most maxBend, in proportion to how far off the line is, so a small error
+// is corrected gently and a large one (after a catch-up, a pre-filled
+// buffer, a lowered MIDI delay) within seconds. The grid's nominal rate
+// against the calls also follows the drift of the audio device's clock.
+//
+// What holds whatever the host does:
+// - nothing is placed before its call (plus the delay): a call later than
+//   the line moves the line to it;
+// - nothing is placed before what was placed earlier: the line only moves
+//   forwards, a new line begins after the old one's end, and a lowered delay
+//   is worked off by bending rather than applied at once;
+// - the line runs at most maxExcessMs beyond what the host's pattern needs:
+//   a host running ahead of real time has the rest of its blocks pressed
+//   closer together, so no stale queue builds up.
+//
+// Calls that say nothing of the host's pace are not learned from: the first
+// call of a line, a call that comes a stall late, and the blocks a host then
+// runs back to back to catch up. A window in which the calls fell behind the
+// grid fast (the host ran ahead of real time) drops what was learned before.
 //
 // Audio thread only; it never allocates or locks.
 class AudioTimeline
 {
 public:
-    // The next block starts a fresh line; blockSize is the longest block the
-    // host announced (0: not known, the blocks themselves tell).
-    void restart (int blockSize = 0) noexcept;
+    // The next block placed starts a new line, after whatever the old one
+    // placed. announcedBlock: the longest block the host said it may send
+    // (0: not known); the new line starts that far ahead.
+    void restart (int announcedBlock = 0) noexcept
+    {
+        fresh = true;
+        announced = std::max (0, announcedBlock);
+    }
 
     // Places a block of numSamples at the given rate, called at nowMs on the
-    // output's clock.
-    BlockPlacement place (double nowMs, int numSamples, double sampleRate) noexcept;
+    // output's clock, delayMs (the MIDI delay) later. A rate that is no
+    // usable number is taken as the line's own, or fallbackRate.
+    BlockPlacement place (double nowMs, int numSamples, double sampleRate, double delayMs) noexcept;
 
-    // Moves the line on by a block that sends nothing, without reading the
-    // clock: the next block placed judges the host's pace.
+    // Moves the line on by a block that sends nothing, without reading the clock.
     void skip (int numSamples, double sampleRate) noexcept;
 
-    // How far ahead of the last call its block was placed (ms).
+    // Where the next block starts, the delay included: everything placed so
+    // far is due before it. The lowest double before the first block.
+    double getNextStartMs() const noexcept { return nextStartMs; }
+
+    // How far ahead of its call the last block was placed (ms, before the delay).
     double getLastLeadMs() const noexcept { return lastLeadMs; }
 
-    // The rate correction in force (parts of the nominal rate; positive
-    // stretches the line).
-    double getSlew() const noexcept { return slew; }
+    // How the last block's samples were spaced against their nominal length:
+    // -0.01 is 1% closer together. Within +-maxBend while the host keeps
+    // real time.
+    double getLastBend() const noexcept { return lastBend; }
 
-    // Slewing never bends the line more than this: two messages as far apart
-    // as the longest block hosts use (8192 samples at 44.1 kHz, 186 ms) keep
-    // their spacing within 0.1 ms. It follows a drift of the device's clock
-    // five times larger than a typical crystal's.
-    static constexpr double maxSlew = 0.0005;
+    static constexpr double maxBend = 0.05;
+    // The latest call of the last windows finds its block at least this
+    // much ahead, and at most this plus a quarter of the jitter the calls
+    // showed (more where few calls tell it).
+    static constexpr double marginMs = 1.0;
+    static constexpr double jitterMargin = 0.25;
+    static constexpr double maxExcessMs = 200.0;
+    static constexpr double fallbackRate = 44100.0;
 
-    // Further ahead than this beyond the lead, the host is not paced by an
-    // audio device, and stamps would drift ever later.
-    static constexpr double maxAheadMs = 1000.0;
+    // After this long with nothing to send, and nothing of the line waiting,
+    // the next block starts a new line: what was learned of the host's pace
+    // may no longer hold (the device's clock drifted meanwhile).
+    static constexpr double idleRestartSeconds = 1.0;
+
+    static bool isUsableRate (double rate) noexcept { return rate > 0.0 && rate <= 1.0e7; }
 
 private:
-    void startLine (double nowMs) noexcept;
-    void measureBlocks (int longest) noexcept;
-    void moveOn (int numSamples) noexcept;
+    struct Window
+    {
+        bool counted = false;     // a call counted in it
+        double maxX = 0.0;        // the latest call
+        double minX = 0.0;        // the earliest, blocks back to back included
+        double minPacedX = 0.0;   // of the calls a period apart (not back to back):
+        double sumPacedX = 0.0;   // the earliest, and all of them summed
+        int pacedCalls = 0;
+        double endGridMs = 0.0;   // the grid's time where the window ended
+
+        double meanPacedX() const noexcept { return sumPacedX / pacedCalls; }
+    };
+
+    // What the windows show: where the latest calls come now, and how the
+    // calls spread within each window (the current window's on ask).
+    struct Learned
+    {
+        bool any = false;
+        double latestX = 0.0;     // the latest call
+        double jitterMs = 0.0;    // how much later than the earliest call a period apart
+        double spreadMs = 0.0;    // how much later than the earliest call of all
+        int levelCalls = 0;       // the calls that tell where the calls come now
+        double drift = 0.0;       // how fast they move against the grid (ms a ms)
+    };
+
+    void useRate (double sampleRate) noexcept;
+    void startLine (double nowMs, int numSamples, double delayMs) noexcept;
+    void noteCall (double x, bool paced) noexcept;
+    void forgetCalls() noexcept;
+    double moveOn (int numSamples, const double* callX) noexcept;
+    void advanceWindows (int numSamples) noexcept;
+    Learned learned (bool withCurrent) const noexcept;
+    double leadCapMs() const noexcept { return learnedSpreadMs + marginMs + maxExcessMs; }
+    double stallMs() const noexcept;
+    static double bandPart (int levelCalls) noexcept;
 
     bool fresh = true;
     bool hasLine = false;
-    int announcedBlock = 0;
-    int longestBlock = 0;          // since the line started
-    double headroomMs = 0.0;       // the longer of those two blocks
-    std::int64_t windowLength = 0; // samples
     double rate = 0.0;
     double nominalMsPerSample = 0.0;
-    double slew = 0.0;
-    double nextStartMs = 0.0;      // the line's time of the next block's first sample
+    int announced = 0;
+    int longestBlock = 0;              // since the line started
+    std::int64_t windowLength = 0;     // samples
 
-    // The slewing: the least lead seen over a window of samples.
+    double gridMs = 0.0;               // the grid's time of the next block's first sample
+    double offsetMs = 0.0;             // the line's lead over the grid (the delay not included)
+    double carriedDelayMs = 0.0;       // the delay the line still carries
+    double targetDelayMs = 0.0;        // the delay asked for
+    double nextStartMs = -1.0e300;
+
+    // The last call: how late against the grid, the audio placed since, and
+    // whether it counted.
+    double lastX = 0.0;
+    double lastCallMs = 0.0, lastCallGridMs = 0.0;
+    bool lastCounted = false;
+
+    // What the calls of the last windows showed: how late the latest came,
+    // and how far apart the earliest and latest were (spread).
+    std::array<Window, 8> windows {};
+    int windowsHeld = 0, nextWindow = 0;   // held: windows[0 .. windowsHeld - 1]
+    Window current, previous;
     std::int64_t windowSamples = 0;
-    double windowMinLeadMs = 0.0;
-    bool windowHasLead = false;
+    double learnedSpreadMs = 0.0, learnedJitterMs = 0.0;   // kept when the windows are dropped
 
+    std::int64_t idleSamples = 0;
     double lastLeadMs = 0.0;
+    double lastBend = 0.0;
 };

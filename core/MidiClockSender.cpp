@@ -136,13 +136,10 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
         if (jumped || songPositionDue)
             sendPosition (p0);
 
-        // Found playing by a synthesizer that never heard of this clock: it
-        // runs only after a continue, and the pulses wait for it.
-        if (switchedOn)
-        {
-            state = continuePending;
-            pulsesWaitForContinue = true;
-        }
+        // A stopped synthesizer runs only after the continue; a pulse before
+        // it would move it off the sixteenth the pointer named.
+        state = continuePending;
+        pulsesWaitForContinue = true;
     }
     else if (jumped || switchedOn)
     {
@@ -157,7 +154,7 @@ void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& i
 
         sendPosition (p0);
         state = continuePending;
-        pulsesWaitForContinue = switchedOn;
+        pulsesWaitForContinue = true;
     }
 
     const double samplesPerQuarter = timed ? 60.0 / tempo * sampleRate : 0.0;

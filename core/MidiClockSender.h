@@ -65,8 +65,9 @@ public:
         block ran with the clock off, so its song position went nowhere, or
         the synthesizer was never told. */
     bool songPositionDue = true;
-    /** After the clock was switched on while playing, the pulses wait for the
-        continue: the synthesizer hears song position, continue, pulses. */
+    /** Whenever the synthesizer is started (play from stop, a jump, the clock
+        switched on or found playing), the pulses wait for the continue: the
+        synthesizer hears song position, continue, pulses. */
     bool pulsesWaitForContinue = false;
     /** The transport was running in the previous block. */
     bool wasPlaying = false;

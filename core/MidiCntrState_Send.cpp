@@ -2,6 +2,7 @@
 #include "SysexProtocol.h"
 
 #include <limits>
+#include <optional>
 
 // Everything the plug-in sends to the synthesizer, and the per-block MIDI
 // exchange with the host.
@@ -52,7 +53,7 @@ bool MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int del
     // editor change at once after a delayed automation send would otherwise
     // land a lone controller 38 on some other parameter). Due at the same
     // time, it goes after them, in the order queued.
-    const double dueMs = juce::jmax (ports->nowMs() + juce::jlimit (0, maxMidiDelayMs, delayMs), nrpnDueMs);
+    const double dueMs = juce::jmax (ports->dueAfter (juce::jlimit (0, maxMidiDelayMs, delayMs)), nrpnDueMs);
 
     if (! ports->sendAt (buffer, dueMs))
         return false;
@@ -262,23 +263,32 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
 {
     const juce::ScopedLock sl (lock);
 
-    const bool thru = thruHostToPort && ports != nullptr && placement != nullptr;
+    const bool placed = ports != nullptr && placement != nullptr;
+    const bool thru = thruHostToPort && placed;
 
     for (const auto metadata : hostMidi)
     {
+        const double dueMs = placed ? placement->at (metadata.samplePosition, numSamples) : 0.0;
+
         // A SysEx passes as it is and says nothing to the engine: a message
         // made of it would allocate its bytes on the audio thread.
         if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
         {
             if (thru)
-                ports->sendTimed (metadata.data, metadata.numBytes, placement->at (metadata.samplePosition, numSamples));
+                ports->sendTimed (metadata.data, metadata.numBytes, dueMs);
             continue;
         }
 
         const auto message = metadata.getMessage();
 
         if (thru && passesHostThru (message))
-            ports->sendTimed (metadata.data, metadata.numBytes, placement->at (metadata.samplePosition, numSamples));
+            ports->sendTimed (metadata.data, metadata.numBytes, dueMs);
+
+        // What the engine sends in answer (the bank select and program change
+        // of a program the host selected) goes where the host put the event.
+        std::optional<MIDI_PORTS_Control::ScopedSendTime> atTheEvent;
+        if (placed)
+            atTheEvent.emplace (*ports, dueMs);
 
         interpretHostMidi (message);
     }

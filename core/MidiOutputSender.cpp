@@ -121,12 +121,14 @@ bool MidiOutputSender::queue (const juce::uint8* data, int size, double dueMs, i
     return true;
 }
 
-bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, double startMs, double positionsPerMs) noexcept
+bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, const BlockPlacement& placement) noexcept
 {
     if (buffer.isEmpty())
         return true;
 
-    if (! (positionsPerMs > 0.0) || ! std::isfinite (startMs))
+    // Times that are no numbers, or that run backwards, would leave the
+    // order of the queue undefined.
+    if (! (placement.msPerSample > 0.0) || ! std::isfinite (placement.startMs) || ! std::isfinite (placement.msPerSample))
         return false;
 
     const auto start = written.load (std::memory_order_relaxed);
@@ -145,7 +147,7 @@ bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, double startMs, do
 
     end = start;
     for (const auto m : buffer)
-        end = write (end, m.data, m.numBytes, startMs + m.samplePosition / positionsPerMs);
+        end = write (end, m.data, m.numBytes, placement.time (m.samplePosition));
 
     written.store (end, std::memory_order_release);
     wakeSender();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "BlockPlacement.h"
 #include "WakeSemaphore.h"
 
 class MidiOutputSender;
@@ -79,9 +80,9 @@ public:
     // queue lacks room for it and `spareBytes` more.
     bool queue (const juce::uint8* data, int size, double dueMs, int spareBytes = 0) noexcept;
 
-    // Queues every event of the buffer, each due at startMs + its position
-    // over positionsPerMs; all of them or, when the queue lacks room, none.
-    bool queue (const juce::MidiBuffer& buffer, double startMs, double positionsPerMs) noexcept;
+    // Queues every event of the buffer, each due at the placement's time of
+    // its position; all of them or, when the queue lacks room, none.
+    bool queue (const juce::MidiBuffer& buffer, const BlockPlacement& placement) noexcept;
 
     // For tests, which never wait in real time. Each has the sender thread
     // hand the device, in its usual order, everything queued before the call

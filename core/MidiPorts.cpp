@@ -329,10 +329,26 @@ juce::uint8 MIDI_PORTS_Control::statusByte (int kind, int channel) noexcept
     return (juce::uint8) ((kind & 0xf0) | (juce::jlimit (1, 16, channel) - 1));
 }
 
+MIDI_PORTS_Control::ScopedSendTime::ScopedSendTime (MIDI_PORTS_Control& p, double dueMs)
+    : ports (p), locked (p.lock), previous (p.sendTimeMs)
+{
+    ports.sendTimeMs = dueMs;
+}
+
+MIDI_PORTS_Control::ScopedSendTime::~ScopedSendTime()
+{
+    ports.sendTimeMs = previous;
+}
+
+double MIDI_PORTS_Control::dueAfter (double delayMs) const noexcept
+{
+    return sendTimeMs != noSendTime ? sendTimeMs : nowMs() + delayMs;
+}
+
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
 {
     const juce::ScopedLock sl (lock);
-    sendAt (buffer, nowMs());
+    sendAt (buffer, dueAfter (0.0));
 }
 
 bool MIDI_PORTS_Control::sendAt (const juce::MidiBuffer& buffer, double startMs)
@@ -343,10 +359,10 @@ bool MIDI_PORTS_Control::sendAt (const juce::MidiBuffer& buffer, double startMs)
 bool MIDI_PORTS_Control::sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement)
 {
     const juce::ScopedLock sl (lock);
-    if (sender == nullptr || ! (placement.msPerSample > 0.0))
+    if (sender == nullptr)
         return false;
 
-    if (sender->queue (buffer, placement.startMs, 1.0 / placement.msPerSample))
+    if (sender->queue (buffer, placement))
         return true;
 
     dropped += buffer.getNumEvents();
@@ -356,6 +372,11 @@ bool MIDI_PORTS_Control::sendBlock (const juce::MidiBuffer& buffer, const BlockP
 void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double dueMs)
 {
     const juce::ScopedLock sl (lock);
+    queueMessage (data, size, dueMs);
+}
+
+void MIDI_PORTS_Control::queueMessage (const juce::uint8* data, int size, double dueMs)
+{
     if (sender != nullptr && ! sender->queue (data, size, dueMs))
         ++dropped;
 }
@@ -365,7 +386,7 @@ void MIDI_PORTS_Control::sendMessage (const juce::uint8* data, int size)
     // The time is read under the lock, so sends from two threads go out in
     // the order they were queued.
     const juce::ScopedLock sl (lock);
-    sendTimed (data, size, nowMs());
+    queueMessage (data, size, dueAfter (0.0));
 }
 
 void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
@@ -383,7 +404,7 @@ void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
     {
         {
             const juce::ScopedLock sl (lock);
-            if (sender == nullptr || sender->queue (data, size, nowMs(), mayWait ? roomForOthers : 0))
+            if (sender == nullptr || sender->queue (data, size, dueAfter (0.0), mayWait ? roomForOthers : 0))
                 return;
 
             if (! mayWait || sender->deviceBusyMs() > stuckDeviceMs)

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "AudioTimeline.h"
+#include "BlockPlacement.h"
 #include "MidiOutputSender.h"
 
 // The seam between the engine and the operating system's MIDI devices: the
@@ -74,6 +74,29 @@ public:
     bool sendAt (const juce::MidiBuffer& buffer, double startMs);
     bool sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement);
     void sendTimed (const juce::uint8* data, int size, double dueMs);
+
+    // While one lives, the sends that would go now (or after a delay) go at
+    // dueMs instead: what the audio thread sends on a block's behalf (a
+    // parameter automated for it, the answer to the host's program change)
+    // keeps its place among the block's notes and clock. It holds the
+    // engine's lock, so no other thread's send takes that time meanwhile.
+    class ScopedSendTime
+    {
+    public:
+        ScopedSendTime (MIDI_PORTS_Control& ports, double dueMs);
+        ~ScopedSendTime();
+
+    private:
+        MIDI_PORTS_Control& ports;
+        const juce::ScopedLock locked;
+        const double previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSendTime)
+    };
+
+    // When a send made now with that delay is due: the ScopedSendTime's time
+    // while one lives, else now plus the delay. Called under the engine's lock.
+    double dueAfter (double delayMs) const noexcept;
 
     // One whole SysEx of any length, due now. On the message thread a large
     // transfer may find the queue full: the call then waits until there is
@@ -155,8 +178,10 @@ public:
     juce::StringArray inputNames, outputNames;
 
 private:
-    // Queues one message due now; what finds no room is counted.
+    // Queues one message due now (or at the ScopedSendTime's time); what
+    // finds no room is counted.
     void sendMessage (const juce::uint8* data, int size);
+    void queueMessage (const juce::uint8* data, int size, double dueMs);   // under the lock
 
     // entry null (or without a device) closes; the device goes into the entry,
     // replacing one it held.
@@ -171,6 +196,8 @@ private:
     std::atomic<std::uint32_t> outputChanges { 0 };
     std::atomic<int> dropped { 0 };
     juce::WaitableEvent roomFreed;         // a sender made room; sendSysex may be waiting for it
+    double sendTimeMs = noSendTime;       // a ScopedSendTime's, under the engine's lock
+    static constexpr double noSendTime = -1.0e300;
     juce::CriticalSection& lock;
 
     JUCE_DECLARE_NON_COPYABLE (MIDI_PORTS_Control)

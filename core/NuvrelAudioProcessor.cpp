@@ -279,12 +279,18 @@ void NuvrelAudioProcessor::setParameter (int index, float newValue)
             return;
 
         programBank->setEditByte (index, (juce::uint8) v);
-        sendProgramParameter (index, v, midiState.getMidiDelay());
+        {
+            const MIDI_PORTS_Control::ScopedSendTime onTheLine (*midiState.ports, automationDueMs());
+            sendProgramParameter (index, v, midiState.getMidiDelay());
+        }
         midiState.postEvent (parameterChanged, 0, index, (std::uint32_t) v);
     }
 
     if (hostValues[(size_t) index].exchange (c) != c)
+    {
+        const MIDI_PORTS_Control::ScopedSendTime onTheLine (*midiState.ports, automationDueMs());
         midiState.handleHostParameter (index, c);
+    }
 }
 
 float NuvrelAudioProcessor::getParameterDefaultValue (int index)
@@ -445,7 +451,9 @@ void NuvrelAudioProcessor::updateSampleRate (int rate)
 
 void NuvrelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    updateSampleRate ((int) sampleRate);
+    if (AudioTimeline::isUsableRate (sampleRate))
+        updateSampleRate ((int) sampleRate);
+
     noteBlockLength (samplesPerBlock, sampleRate);
     setLatencySamples (0);
 
@@ -475,38 +483,9 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-
-    const int rate = (int) getSampleRate();
-    if (rate != (int) midiState.sampleRate && rate > 0)
-        updateSampleRate (rate);
-
-    noteBlockLength (numSamples, getSampleRate());
-
-    // The clock follows this block's own position: a position from an earlier
-    // block only fits this one when both have the same length, and hosts vary
-    // their block lengths.
-    bool havePosition = false;
-    if (auto* head = getPlayHead())
-    {
-        if (auto position = head->getPosition())
-        {
-            positionInfo.resetToDefault();
-            if (auto bpm = position->getBpm())                       positionInfo.bpm = *bpm;
-            if (auto sig = position->getTimeSignature())             { positionInfo.timeSigNumerator = sig->numerator; positionInfo.timeSigDenominator = sig->denominator; }
-            if (auto samples = position->getTimeInSamples())         positionInfo.timeInSamples = *samples;
-            if (auto seconds = position->getTimeInSeconds())         positionInfo.timeInSeconds = *seconds;
-            if (auto ppq = position->getPpqPosition())               positionInfo.ppqPosition = *ppq;
-            if (auto bar = position->getPpqPositionOfLastBarStart()) positionInfo.ppqPositionOfLastBarStart = *bar;
-            if (auto loop = position->getLoopPoints())               { positionInfo.ppqLoopStart = loop->ppqStart; positionInfo.ppqLoopEnd = loop->ppqEnd; }
-            positionInfo.isPlaying = position->getIsPlaying();
-            positionInfo.isRecording = position->getIsRecording();
-            positionInfo.isLooping = position->getIsLooping();
-            havePosition = true;
-        }
-    }
-
-    if (! havePosition)
-        positionInfo.resetToDefault();
+    const double sampleRate = followSampleRate();
+    noteBlockLength (numSamples, sampleRate);
+    readPlayHead();
 
     // While the host renders off-line, faster than real time, nothing that
     // follows the host's time goes to the synth: it would arrive in bursts.
@@ -515,75 +494,129 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     auto* const ports = midiState.ports.get();
     const bool outputOpen = ports != nullptr && ports->isOutputOpen();
 
-    // prepareToPlay never runs beside a block, so a load and a store do:
-    // the audio thread needs no read-modify-write here.
-    if (timelineRestartDue.load (std::memory_order_acquire))
-    {
-        timelineRestartDue.store (false, std::memory_order_relaxed);
-        timeline.restart (announcedBlockSize.load());
-    }
+    const bool clockToSend = outputOpen && makeClock (*ports, numSamples, sampleRate, offline);
+    const bool hostMidiToSend = outputOpen && ! offline && ! midi.isEmpty();
+    const auto placement = placeBlock (numSamples, sampleRate, outputOpen, offline, clockToSend || hostMidiToSend);
 
-    // The clock is made under its own lock, then sent under the engine's: the
-    // two locks are never held together.
-    bool sendClockNow = false;
-    if (outputOpen)
-    {
-        const juce::ScopedLock sl (clockLock);
-
-        // A synth on an output opened or changed since the last block has
-        // heard nothing of the host's transport: if the host plays, the clock
-        // brings it in as when the clock is switched on.
-        const auto outputChanges = ports->getOutputChanges();
-        if (outputChanges != outputChangesSeen)
-        {
-            outputChangesSeen = outputChanges;
-            clock.rejoin();
-        }
-
-        // The switch is followed in every block, so that switching it while
-        // the host plays starts or stops the synth at once; the sender decides
-        // what the synth hears (a stop is all when the clock goes off). An
-        // off-line render switches it off for its length, so the synth hears a
-        // stop when it starts and, back in real time, the song position and
-        // continue as for any switching on.
-        clock.enabled = midiState.sendClock && ! offline;
-        clock.process (positionInfo, &clockBuffer, numSamples, (double) rate);
-
-        if (! clockBuffer.isEmpty())
-        {
-            clockOut.swapWith (clockBuffer);
-            clockBuffer.clear();
-            sendClockNow = true;
-        }
-    }
-
-    // Everything this block sends, the clock and the host's MIDI, is placed
-    // on one time line by its samples, so it leaves in the host's order and
-    // spacing however unevenly the host calls; a block with nothing to send
-    // only moves the line on. An off-line render places nothing but the stop
-    // that begins it; real time then starts a new line.
-    BlockPlacement placement;
-    const bool placed = outputOpen && (sendClockNow || (! offline && ! midi.isEmpty()));
-    if (placed)
-        placement = timeline.place (ports->nowMs(), numSamples, getSampleRate()).delayedBy (midiState.getMidiDelay());
-    else if (outputOpen && ! offline)
-        timeline.skip (numSamples, getSampleRate());
-
-    if (offline)
-        timeline.restart (announcedBlockSize.load());
-
-    if (sendClockNow)
+    if (clockToSend)
     {
         ports->sendBlock (clockOut, placement);
         clockOut.clear();
     }
 
-    midiState.exchangeHostMidi (midi, numSamples, placed && ! offline ? &placement : nullptr);
+    midiState.exchangeHostMidi (midi, numSamples, hostMidiToSend ? &placement : nullptr);
 
     // Output channels with no matching input carry silence; the others keep
     // the host's audio, which passes through unchanged.
     for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
+}
+
+double NuvrelAudioProcessor::followSampleRate() noexcept
+{
+    // A host that has not told its rate (0), or tells nonsense, gets the last
+    // rate it told: the clock and the notes carry on at that pace.
+    const double rate = getSampleRate();
+    if (! AudioTimeline::isUsableRate (rate))
+        return midiState.sampleRate;
+
+    if ((int) rate != (int) midiState.sampleRate)
+        updateSampleRate ((int) rate);
+
+    return rate;
+}
+
+void NuvrelAudioProcessor::readPlayHead()
+{
+    // The clock follows this block's own position: a position from an earlier
+    // block only fits this one when both have the same length, and hosts vary
+    // their block lengths.
+    positionInfo.resetToDefault();
+
+    auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    if (! position)
+        return;
+
+    if (auto bpm = position->getBpm())                       positionInfo.bpm = *bpm;
+    if (auto sig = position->getTimeSignature())             { positionInfo.timeSigNumerator = sig->numerator; positionInfo.timeSigDenominator = sig->denominator; }
+    if (auto samples = position->getTimeInSamples())         positionInfo.timeInSamples = *samples;
+    if (auto seconds = position->getTimeInSeconds())         positionInfo.timeInSeconds = *seconds;
+    if (auto ppq = position->getPpqPosition())               positionInfo.ppqPosition = *ppq;
+    if (auto bar = position->getPpqPositionOfLastBarStart()) positionInfo.ppqPositionOfLastBarStart = *bar;
+    if (auto loop = position->getLoopPoints())               { positionInfo.ppqLoopStart = loop->ppqStart; positionInfo.ppqLoopEnd = loop->ppqEnd; }
+    positionInfo.isPlaying = position->getIsPlaying();
+    positionInfo.isRecording = position->getIsRecording();
+    positionInfo.isLooping = position->getIsLooping();
+}
+
+bool NuvrelAudioProcessor::makeClock (MIDI_PORTS_Control& ports, int numSamples, double sampleRate, bool offline)
+{
+    // The clock is made under its own lock, then sent under the engine's: the
+    // two locks are never held together.
+    const juce::ScopedLock sl (clockLock);
+
+    // A synth on an output opened or changed since the last block has heard
+    // nothing of the host's transport: if the host plays, the clock brings
+    // it in as when the clock is switched on.
+    const auto outputChanges = ports.getOutputChanges();
+    if (outputChanges != outputChangesSeen)
+    {
+        outputChangesSeen = outputChanges;
+        clock.rejoin();
+    }
+
+    // The switch is followed in every block, so that switching it while the
+    // host plays starts or stops the synth at once; the sender decides what
+    // the synth hears (a stop is all when the clock goes off). An off-line
+    // render switches it off for its length, so the synth hears a stop when
+    // it starts and, back in real time, the song position and continue as
+    // for any switching on.
+    clock.enabled = midiState.sendClock && ! offline;
+    clock.process (positionInfo, &clockBuffer, numSamples, sampleRate);
+
+    if (clockBuffer.isEmpty())
+        return false;
+
+    clockOut.swapWith (clockBuffer);
+    clockBuffer.clear();
+    return true;
+}
+
+BlockPlacement NuvrelAudioProcessor::placeBlock (int numSamples, double sampleRate, bool outputOpen, bool offline, bool sends)
+{
+    // prepareToPlay never runs beside a block, so a load and a store do:
+    // the audio thread needs no read-modify-write here.
+    if (timelineRestartDue.load (std::memory_order_acquire))
+    {
+        timelineRestartDue.store (false, std::memory_order_relaxed);
+        timeline.restart (announcedBlockSize.load (std::memory_order_relaxed));
+    }
+
+    // Everything the block sends is placed on one time line by its samples,
+    // so it leaves in the host's order and spacing however unevenly the host
+    // calls; a block with nothing to send only moves the line on. An off-line
+    // render places nothing but the stop that begins it; real time then
+    // starts a new line.
+    BlockPlacement placement;
+    if (sends)
+        placement = timeline.place (midiState.ports->nowMs(), numSamples, sampleRate, midiState.getMidiDelay());
+    else if (outputOpen && ! offline)
+        timeline.skip (numSamples, sampleRate);
+
+    if (offline)
+        timeline.restart (announcedBlockSize.load (std::memory_order_relaxed));
+
+    lineNextMs.store (timeline.getNextStartMs(), std::memory_order_relaxed);
+    return placement;
+}
+
+double NuvrelAudioProcessor::automationDueMs() const noexcept
+{
+    // Hosts hand the automation of a block in just before the block: it goes
+    // where the time line will put that block, after everything the blocks
+    // before it sent, and never before now plus the MIDI delay.
+    return juce::jmax (midiState.ports->nowMs() + midiState.getMidiDelay(), lineNextMs.load (std::memory_order_relaxed));
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -103,6 +104,13 @@ private:
     bool isOwnValueHandedBack (int index, int value);
     void noteBlockLength (int numSamples, double sampleRate) noexcept;
 
+    // The steps of a block.
+    double followSampleRate() noexcept;
+    void readPlayHead();
+    bool makeClock (MIDI_PORTS_Control& ports, int numSamples, double sampleRate, bool offline);
+    BlockPlacement placeBlock (int numSamples, double sampleRate, bool outputOpen, bool offline, bool sends);
+    double automationDueMs() const noexcept;
+
     static constexpr int maxHostIndex = 1000;
     std::array<std::atomic<int>, maxHostIndex> hostValues {};
     std::array<juce::uint8, maxHostIndex> gestureFlags {};
@@ -122,10 +130,13 @@ private:
     juce::CriticalSection clockLock;
     std::uint32_t outputChangesSeen = 0;   // under clockLock
 
-    // The audio thread's own; prepareToPlay asks it to start afresh.
+    // The audio thread's own; prepareToPlay asks it to start afresh. Where
+    // its next block starts is published for the automation, which hosts may
+    // hand in on other threads.
     AudioTimeline timeline;
     std::atomic<int> announcedBlockSize { 0 };
     std::atomic<bool> timelineRestartDue { true };
+    std::atomic<double> lineNextMs { std::numeric_limits<double>::lowest() };
 
     std::unique_ptr<Bank_Program> programBank;
 

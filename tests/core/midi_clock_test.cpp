@@ -144,8 +144,10 @@ TEST (MidiClockSender, PulsePositionsWithinBlocks)
         { "44100 from 0", 44100.0, 0.0, { { 0 }, { 407 }, {}, { 302 }, {}, { 197 }, {}, { 91 } } },
         // 48000 Hz: one pulse every 1000 samples; quarter note 1.0 is on the grid.
         { "48000 from 1.0", 48000.0, 1.0, { { 0 }, { 488 }, {}, { 464 } } },
-        // Quarter note 0.3 is song sample 7200: the next pulse is at 8000.
-        { "48000 from 0.3", 48000.0, 0.3, { {}, { 288 }, {}, { 264 } } },
+        // Quarter note 0.3 is song sample 7200: the pulses wait for the
+        // continue on the next sixteenth (0.5, song sample 12000, 4800 after
+        // the start), then come every 1000 samples.
+        { "48000 from 0.3", 48000.0, 0.3, { {}, {}, {}, {}, {}, {}, {}, {}, {}, { 192 }, {}, { 168 } } },
     };
 
     for (const auto& c : cases)
@@ -155,7 +157,7 @@ TEST (MidiClockSender, PulsePositionsWithinBlocks)
         FakeHost host;
         host.rate = c.rate;
         host.locate (c.startPpq);
-        host.run (sender);          // stopped there, so the pulses need not wait for a continue
+        host.run (sender);          // stopped there first
         host.playing = true;
 
         for (size_t b = 0; b < c.perBlock.size(); ++b)
@@ -630,10 +632,9 @@ TEST (MidiClockSender, NegativePositionWaitsForTheSongStart)
     host.locate (-1.0);
     EXPECT_EQ (host.run (sender), (Events { "0:FC", "0:F2 00 00" }));
 
+    // The pre-roll sends nothing: the synth starts with the song.
     host.playing = true;
-    const auto first = host.run (sender);
-    ASSERT_FALSE (first.empty());
-    EXPECT_EQ (first.front(), "512:F8");
+    EXPECT_EQ (host.run (sender), Events {});
 
     Events all;
     for (int b = 0; b < 60; ++b)

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-// A host's play head, playing at 120 bpm from the sample a test sets; the
-// test moves `sample` on by each block it runs.
+// A host's play head at 120 bpm from the sample a test sets, playing unless
+// the test stops it; the test moves `sample` on by each block it runs.
 struct PlayingHead final : juce::AudioPlayHead
 {
     explicit PlayingHead (double sampleRate, std::int64_t startSample = 0)
@@ -18,10 +18,11 @@ struct PlayingHead final : juce::AudioPlayHead
         info.setBpm (120.0);
         info.setTimeInSamples (sample);
         info.setPpqPosition ((double) sample / samplesPerQuarter);
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing);
         return info;
     }
 
     const double samplesPerQuarter;
     std::atomic<std::int64_t> sample;
+    std::atomic<bool> playing { true };
 };
