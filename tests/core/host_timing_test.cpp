@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,10 @@ public:
         midi.ensureSize (1024);
     }
 
+    // Called before each block, with the time the host called it (from the
+    // start): a test's hand on the latency slider.
+    std::function<void (double calledMs)> beforeEachBlock;
+
     void setDelay (int ms)
     {
         p.state().setMidiDelayTable (0, { ms, ms, ms, ms, ms, ms, ms });
@@ -276,6 +281,9 @@ private:
 
         wasPlaying = call.playing;
         ++blocks;
+
+        if (beforeEachBlock != nullptr)
+            beforeEachBlock (calledMs);
 
         AllocationCounter::begin();
         p->processBlock (audio, midi);
@@ -502,5 +510,239 @@ TEST (HostTiming, TheLatencyComesBackWithinSecondsAfterAnyDisturbance)
 
         EXPECT_LE (worstBend (host.pulses, c.rate, backMs, 1.0e12, 1000.0), AudioTimeline::maxBend + 1.0e-5);
         EXPECT_LE (worstBend (host.notes, c.rate, backMs, 1.0e12, 1000.0), AudioTimeline::maxBend + 1.0e-5);
+    }
+}
+
+// Lowering the MIDI delay while the host plays, at once or dragged down the
+// slider: nothing overtakes what was queued under the longer delay (no note
+// left hanging by its note-off going first), and the pulses close up by at
+// most maxBend while the line works the difference off.
+TEST (HostTiming, ALoweredMidiDelayNeverOvertakesWhatWasQueued)
+{
+    const struct { const char* name; int from, to, stepMs; } cases[] =
+    {
+        { "10 to 0 at once",          10,  0, 0 },
+        { "20 to 10 at once",         20, 10, 0 },
+        { "100 to 0 at once",        100,  0, 0 },
+        { "1000 to 0 at once",      1000,  0, 0 },
+        { "100 to 0 dragged, 2 ms", 100,  0, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const CallPattern pattern { c.name, 48000.0, 256, 1, 0.2, 0.0, 12.0 + c.from / 50.0 };
+        TimedHost host (pattern);
+        host.setDelay (c.from);
+        host.beforeEachBlock = [&host, &c] (double calledMs)
+        {
+            if (calledMs < 2000.0)
+                return;
+            const int steps = c.stepMs > 0 ? (int) ((calledMs - 2000.0) / 5.0) : 1 << 20;
+            host.setDelay (std::max (c.to, c.from - c.stepMs * steps - (c.stepMs > 0 ? 0 : c.from)));
+        };
+
+        const auto allocations = host.run();
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (host.notes.size(), host.notesSent);
+        EXPECT_EQ (host.noteOrderFaults, 0);
+        EXPECT_EQ (outOfOrder (host.order), 0);
+        EXPECT_LE (worstBend (host.pulses, pattern.rate, 0.0, 1.0e12, 1000.0), AudioTimeline::maxBend + 1.0e-5);
+    }
+}
+
+// What the audio thread sends for a block keeps its place after the block
+// before it: a parameter the host automates for block k, and the bank
+// select and program change answering a program change at block k's first
+// sample, both come after the note at block k - 1's last sample, and before
+// block k's own note, with or without a MIDI delay, however far ahead the
+// line runs.
+TEST (HostTiming, AutomationAndAnswersToTheHostFollowTheBlockBefore)
+{
+    for (const int delay : { 0, 10 })
+        for (const int blocksPerPeriod : { 1, 2, 4 })
+        {
+            SCOPED_TRACE (testing::Message() << "delay " << delay << ", " << blocksPerPeriod << " a period");
+            TestProcessor p;
+            FakeClock clock (p.state(), startMs);
+            p.state().ports->clock = &fakeCounter;
+            p.state().setMidiDelayTable (0, { delay, delay, delay, delay, delay, delay, delay });
+            p->setPlayConfigDetails (2, 2, 48000.0, 512 * blocksPerPeriod);
+            p->prepareToPlay (48000.0, 512 * blocksPerPeriod);
+
+            juce::AudioBuffer<float> audio (2, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize (256);
+            std::vector<std::string> expected;
+            std::size_t allocations = 0;
+            const double periodMs = 512.0 * blocksPerPeriod / 48.0;
+
+            for (int k = 0; k < 120; ++k)
+            {
+                clock.at (startMs + (k / blocksPerPeriod) * periodMs + 0.02 * (k % blocksPerPeriod));
+                const int value = 1 + k % 100;
+                const int program = 10 + k % 2;
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) (1 + k % 126)), 511);
+
+                // (The program selected last may hold that value already:
+                // then there is nothing to send.)
+                if (p.presets().getEditByte (0) != value)
+                    expected.push_back ("value " + std::to_string (value));
+
+                AllocationCounter::begin();
+                p->setParameter (0, (float) value / 120.0f);
+                p->processBlock (audio, midi);
+                allocations += AllocationCounter::end();
+
+                expected.push_back ("program " + std::to_string (program));
+                expected.push_back ("note " + std::to_string (1 + k % 126));
+            }
+
+            std::vector<std::string> heard;
+            for (const auto& m : p.output->takeMessages())
+            {
+                if (m.isController() && m.getControllerNumber() == 38)
+                    heard.push_back ("value " + std::to_string (m.getControllerValue()));
+                else if (m.isProgramChange())
+                    heard.push_back ("program " + std::to_string (m.getProgramChangeNumber()));
+                else if (m.isNoteOn())
+                    heard.push_back ("note " + std::to_string (m.getVelocity()));
+            }
+
+            ASSERT_EQ (heard.size(), expected.size());
+            for (size_t i = 0; i < heard.size(); ++i)
+                ASSERT_EQ (heard[i], expected[i]) << "message " << i;
+            EXPECT_EQ (allocations, 0u);
+        }
+}
+
+// A pulse and a host's note on the same sample leave in one fixed order, the
+// pulse first, at every position a pulse falls on and at every common rate:
+// both are timed by the same sum, so rounding never swaps them.
+TEST (HostTiming, APulseAndANoteOnOneSampleLeavePulseFirst)
+{
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        TestProcessor p;
+        // A clock that reads little (a machine just started): the sums'
+        // last bits then show.
+        FakeClock clock (p.state(), 1.0);
+        p.state().ports->clock = &fakeCounter;
+        p.state().sendClock = true;
+        PlayingHead head (rate);
+        p->setPlayHead (&head);
+        p->setPlayConfigDetails (2, 2, rate, 512);
+        p->prepareToPlay (rate, 512);
+        p.state().setMidiDelayTable (0, { 7, 7, 7, 7, 7, 7, 7 });
+
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        const double samplesPerPulse = rate * 60.0 / (bpm * 24.0);
+        std::int64_t pulse = 0;
+        int notes = 0;
+
+        for (int b = 0; b < (int) (8.0 * rate / 512.0); ++b)
+        {
+            const std::int64_t start = b * 512;
+            clock.at (1.0 + 1000.0 * (double) start / rate + 0.3 * (b % 3));
+            midi.clear();
+            for (;; ++pulse)
+            {
+                const auto at = (std::int64_t) std::ceil ((double) pulse * samplesPerPulse - 1.0e-6);
+                if (at >= start + 512)
+                    break;
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) (1 + notes++ % 126)), (int) (at - start));
+            }
+            p->processBlock (audio, midi);
+            head.sample += 512;
+        }
+
+        std::string order;
+        for (const auto& m : p.output->takeMessages())
+            if (m.isMidiClock() || m.isNoteOn())
+                order += m.isMidiClock() ? 'P' : 'N';
+
+        std::string expected;
+        for (int i = 0; i < notes; ++i)
+            expected += "PN";
+        EXPECT_EQ (order, expected);
+    }
+}
+
+// A host that never told its rate, or tells one that is no number: the
+// synth still hears every note, in order, at times that are numbers.
+TEST (HostTiming, ARateThatIsNoNumberDropsNothing)
+{
+    for (const double rate : { 0.0, -48000.0, std::nan (""), HUGE_VAL })
+    {
+        SCOPED_TRACE (rate);
+        TestProcessor p;
+        FakeClock clock (p.state(), startMs);
+        p.state().ports->clock = &fakeCounter;
+        p->setPlayConfigDetails (2, 2, rate, 512);
+
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 200; ++b)
+        {
+            clock.at (startMs + 90.0 * (b / 8));   // eight blocks back to back a period
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) (1 + b % 126)), 100);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 400);
+            p->processBlock (audio, midi);
+        }
+
+        const auto sent = p.output->take();
+        ASSERT_EQ (sent.size(), 400u);
+        for (size_t i = 0; i < sent.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (sent[i].timeMs));
+            EXPECT_EQ (sent[i].message.isNoteOn(), i % 2 == 0) << i;
+            if (i % 2 == 0)
+                EXPECT_EQ (sent[i].message.getVelocity(), (juce::uint8) (1 + (i / 2) % 126)) << i;
+        }
+    }
+}
+
+// The delays differ by rate: a new rate with a shorter delay starts a line
+// that still comes after what the old one queued.
+TEST (HostTiming, ANewRateWithAShorterDelayNeverOvertakes)
+{
+    TestProcessor p;
+    FakeClock clock (p.state(), startMs);
+    p.state().ports->clock = &fakeCounter;
+    p.state().setMidiDelayTable (0, { 100, 0, 0, 0, 0, 0, 0 });   // 44.1 kHz: 100 ms, 48 kHz: none
+    p->setPlayConfigDetails (2, 2, 44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    double now = startMs;
+    for (int b = 0; b < 40; ++b)
+    {
+        if (b == 20)
+        {
+            p->setPlayConfigDetails (2, 2, 48000.0, 512);
+            p->prepareToPlay (48000.0, 512);
+        }
+        clock.at (now);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) (1 + b)), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 500);
+        p->processBlock (audio, midi);
+        now += 512.0 / (b < 20 ? 44.1 : 48.0);
+    }
+
+    const auto sent = p.output->take();
+    ASSERT_EQ (sent.size(), 80u);
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        EXPECT_EQ (sent[i].message.isNoteOn(), i % 2 == 0) << i;
+        if (i > 0)
+            EXPECT_GE (sent[i].timeMs, sent[i - 1].timeMs) << i;
     }
 }

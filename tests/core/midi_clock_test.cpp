@@ -326,6 +326,84 @@ TEST (MidiClockSender, ContinueLandsOnTheBoundarySample)
     }
 }
 
+// However the synth is started (play from stop on or between sixteenths, a
+// host found playing, the clock switched on, a locate or a new output while
+// playing), it hears the song position of the next sixteenth, then continue
+// on it, and only then pulses: a pulse before the continue would move it off
+// the step the pointer named.
+TEST (MidiClockSender, EveryStartIsSongPositionThenContinueThenPulses)
+{
+    enum class Start { fromStop, foundPlaying, switchedOn, located, newOutput };
+    const struct { const char* name; Start start; double ppq; } cases[] =
+    {
+        { "from stop on a sixteenth",            Start::fromStop,     7.25 },
+        { "from stop between sixteenths",        Start::fromStop,     7.30 },
+        { "found playing between sixteenths",    Start::foundPlaying, 7.30 },
+        { "switched on between sixteenths",      Start::switchedOn,   7.30 },
+        { "located between sixteenths",          Start::located,      7.30 },
+        { "a new output between sixteenths",     Start::newOutput,    7.30 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockSender sender;
+        FakeHost host;
+        host.rate = 48000.0;
+
+        Events heard;
+        const auto hear = [&heard] (const Events& events)
+        {
+            for (auto& e : events)
+                heard.push_back (e.substr (e.find (':') + 1));
+        };
+
+        if (c.start == Start::fromStop)
+        {
+            // The position goes with the stop; playing on from there needs
+            // no other.
+            host.locate (c.ppq);
+            hear (host.run (sender));
+            host.playing = true;
+        }
+        else if (c.start == Start::foundPlaying)
+        {
+            host.locate (c.ppq);
+            host.playing = true;
+        }
+        else
+        {
+            sender.enabled = c.start != Start::switchedOn;
+            host.locate (2.0);
+            host.playing = true;
+            host.runTransport (sender, 4);
+
+            if (c.start == Start::located)
+                host.locate (c.ppq);
+            else
+                host.locate (c.ppq - 4.0 * host.block / host.samplesPerQuarter());   // plays on into c.ppq
+
+            if (c.start == Start::switchedOn || c.start == Start::newOutput)
+                host.runTransport (sender, 4);
+            if (c.start == Start::switchedOn)
+                sender.enabled = true;
+            if (c.start == Start::newOutput)
+                sender.rejoin();
+        }
+
+        for (int b = 0; b < 12; ++b)
+            hear (host.run (sender));
+
+        // Song position 30 (sixteenths) for 7.25 and 7.30 alike, as the next
+        // sixteenth is 7.5 for the latter.
+        const std::string position = c.ppq == 7.25 ? "F2 1D 00" : "F2 1E 00";
+        while (! heard.empty() && heard.front() == "FC")
+            heard.erase (heard.begin());
+        ASSERT_GE (heard.size(), 3u);
+        EXPECT_EQ (Events (heard.begin(), heard.begin() + 3), (Events { position, "FB", "F8" }));
+    }
+}
+
 TEST (MidiClockSender, StopAndLocateWhileStopped)
 {
     MidiClockSender sender;
