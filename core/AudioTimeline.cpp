@@ -167,6 +167,7 @@ void AudioTimeline::forgetCalls() noexcept
 {
     windowsHeld = nextWindow = 0;
     current = Window {};
+    held = Held {};
 }
 
 void AudioTimeline::noteCall (double x, bool paced) noexcept
@@ -183,55 +184,37 @@ void AudioTimeline::noteCall (double x, bool paced) noexcept
     }
 }
 
-AudioTimeline::Learned AudioTimeline::learned (bool withCurrent) const noexcept
+void AudioTimeline::relearn() noexcept
 {
-    Learned l;
-    double aboveMeanMs = 0.0;
+    Held h;
 
     // How the calls spread within each window: jitter and blocks back to
-    // back, which stay the host's for as long as the windows are kept.
-    const auto spreadOf = [&] (const Window& w)
-    {
-        if (! w.counted)
-            return;
-        l.spreadMs = std::max (l.spreadMs, w.maxX - w.minX);
-        if (w.pacedCalls > 0)
-        {
-            l.jitterMs = std::max (l.jitterMs, w.maxX - w.minPacedX);
-            aboveMeanMs = std::max (aboveMeanMs, w.maxX - w.meanPacedX());
-        }
-    };
-
-    // The newest windows of about two seconds (at least four windows, whose
-    // sixteen blocks or more tell the jitter of long blocks): what a host did
-    // longer ago need not hold the line back now.
+    // back, which stay the host's for as long as the windows are kept. The
+    // newest windows of about two seconds count (at least four windows,
+    // whose sixteen blocks or more tell the jitter of long blocks): what a
+    // host did longer ago need not hold the line back now.
     const int count = (int) windows.size();
     const double windowMs = (double) windowLength * nominalMsPerSample;
     const int kept = std::min (windowsHeld, std::clamp ((int) (memoryMs / windowMs), 4, count));
-    for (int i = 1; i <= kept; ++i)
-        spreadOf (windows[(size_t) ((nextWindow - i + count) % count)]);
 
-    if (withCurrent)
-        spreadOf (current);
-
-    // Where the latest calls come now: where the calls' mean stands now,
-    // plus the most the latest call of a kept window came above its mean;
-    // and any call of the window under way. A device clock that runs apart
-    // from the system's moves the mean steadily: a line fitted through the
-    // kept windows' means tells how fast (the drift) and where it stands now.
-    const auto latest = [&l] (double x)
-    {
-        l.latestX = l.any ? std::max (l.latestX, x) : x;
-        l.any = true;
-    };
-
+    // Where the calls' mean stands: a device clock that runs apart from the
+    // system's moves it steadily, so a line is fitted through the kept
+    // windows' means; it tells how fast (the drift) and where it stands.
     double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sumX = 0.0;
     int fitted = 0;
+
     for (int i = 1; i <= kept; ++i)
     {
         const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
+        if (! w.counted)
+            continue;
+
+        h.spreadMs = std::max (h.spreadMs, w.maxX - w.minX);
         if (w.pacedCalls == 0)
             continue;
+
+        h.jitterMs = std::max (h.jitterMs, w.maxX - w.minPacedX);
+        h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxX - w.meanPacedX());
 
         const double t = w.endGridMs - 0.5 * windowMs - gridMs;
         const double x = w.meanPacedX();
@@ -241,30 +224,69 @@ AudioTimeline::Learned AudioTimeline::learned (bool withCurrent) const noexcept
         stx += t * x;
         ++fitted;
 
-        if (l.levelCalls < levelCalls)
+        if (h.levelCalls < levelCalls)
         {
             sumX += w.sumPacedX;
-            l.levelCalls += w.pacedCalls;
+            h.levelCalls += w.pacedCalls;
         }
     }
 
+    h.atGridMs = gridMs;
     const double d = fitted * stt - st * st;
     if (fitted >= 3 && d > 0.0)
     {
-        l.drift = std::clamp ((fitted * stx - st * sx) / d, -maxDrift, maxDrift);
-        latest ((sx - l.drift * st) / fitted + aboveMeanMs);
+        h.drift = std::clamp ((fitted * stx - st * sx) / d, -maxDrift, maxDrift);
+        h.levelMs = (sx - h.drift * st) / fitted;
+        h.hasLevel = true;
     }
-    else if (l.levelCalls > 0)
+    else if (h.levelCalls > 0)
     {
-        latest (sumX / l.levelCalls + aboveMeanMs);
+        h.levelMs = sumX / h.levelCalls;
+        h.hasLevel = true;
     }
     else if (windowsHeld > 0)
     {
-        latest (windows[(size_t) ((nextWindow - 1 + count) % count)].maxX);
+        // Calls only back to back: the latest of the newest window.
+        h.levelMs = windows[(size_t) ((nextWindow - 1 + count) % count)].maxX;
+        h.hasLevel = true;
     }
 
-    if (withCurrent && current.counted)
-        latest (current.maxX);
+    held = h;
+}
+
+AudioTimeline::Learned AudioTimeline::learned() const noexcept
+{
+    Learned l;
+    l.spreadMs = held.spreadMs;
+    l.jitterMs = held.jitterMs;
+    l.levelCalls = held.levelCalls;
+    l.drift = held.drift;
+    double aboveMeanMs = held.aboveMeanMs;
+
+    if (current.counted)
+    {
+        l.spreadMs = std::max (l.spreadMs, current.maxX - current.minX);
+        if (current.pacedCalls > 0)
+        {
+            l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
+            aboveMeanMs = std::max (aboveMeanMs, current.maxX - current.meanPacedX());
+        }
+    }
+
+    // Where the latest calls come now: where the calls' mean stands now,
+    // plus the most the latest call of a window came above its mean; and
+    // any call of the window under way.
+    if (held.hasLevel)
+    {
+        l.latestX = held.levelMs + held.drift * (gridMs - held.atGridMs) + (held.levelCalls > 0 ? aboveMeanMs : 0.0);
+        l.any = true;
+    }
+
+    if (current.counted)
+    {
+        l.latestX = l.any ? std::max (l.latestX, current.maxX) : current.maxX;
+        l.any = true;
+    }
 
     return l;
 }
@@ -287,7 +309,7 @@ double AudioTimeline::moveOn (int n, const double* callX) noexcept
     const bool stale = callX == nullptr && (double) idleSamples * nominalMsPerSample > memoryMs;
 
     double offsetChange = 0.0;
-    if (const auto calls = learned (true); calls.any && ! stale)
+    if (const auto calls = learned(); calls.any && ! stale)
     {
         const double lowMs = calls.latestX + marginMs;
         const double highMs = lowMs + bandPart (calls.levelCalls) * std::max (calls.jitterMs, learnedJitterMs);
@@ -346,6 +368,7 @@ void AudioTimeline::advanceWindows (int n) noexcept
         if (ranAhead)
         {
             windowsHeld = nextWindow = 0;
+            held = Held {};
         }
         else
         {
@@ -354,9 +377,9 @@ void AudioTimeline::advanceWindows (int n) noexcept
             nextWindow = (nextWindow + 1) % (int) windows.size();
             windowsHeld = std::min (windowsHeld + 1, (int) windows.size());
 
-            const auto calls = learned (false);
-            learnedSpreadMs = calls.spreadMs;
-            learnedJitterMs = calls.jitterMs;
+            relearn();
+            learnedSpreadMs = held.spreadMs;
+            learnedJitterMs = held.jitterMs;
         }
 
         previous = current;

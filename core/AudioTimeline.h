@@ -102,8 +102,8 @@ private:
         double meanPacedX() const noexcept { return sumPacedX / pacedCalls; }
     };
 
-    // What the windows show: where the latest calls come now, and how the
-    // calls spread within each window (the current window's on ask).
+    // What the windows and the one under way show: where the latest calls
+    // come now, and how the calls spread within each window.
     struct Learned
     {
         bool any = false;
@@ -120,7 +120,8 @@ private:
     void forgetCalls() noexcept;
     double moveOn (int numSamples, const double* callX) noexcept;
     void advanceWindows (int numSamples) noexcept;
-    Learned learned (bool withCurrent) const noexcept;
+    Learned learned() const noexcept;
+    void relearn() noexcept;
     double leadCapMs() const noexcept { return learnedSpreadMs + marginMs + maxExcessMs; }
     double stallMs() const noexcept;
     static double bandPart (int levelCalls) noexcept;
@@ -150,6 +151,15 @@ private:
     std::array<Window, 8> windows {};
     int windowsHeld = 0, nextWindow = 0;   // held: windows[0 .. windowsHeld - 1]
     Window current, previous;
+
+    // What the held windows show, worked out as each window ends.
+    struct Held
+    {
+        bool hasLevel = false;
+        double levelMs = 0.0, atGridMs = 0.0, drift = 0.0;   // the calls' mean, where the grid stood
+        double aboveMeanMs = 0.0, jitterMs = 0.0, spreadMs = 0.0;
+        int levelCalls = 0;
+    } held;
     std::int64_t windowSamples = 0;
     double learnedSpreadMs = 0.0, learnedJitterMs = 0.0;   // kept when the windows are dropped
 

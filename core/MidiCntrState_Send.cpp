@@ -13,6 +13,12 @@ namespace
     // ahead of time nor hold the synth's MIDI back for good. The latency page
     // offers up to a second.
     constexpr int maxMidiDelayMs = 1000;
+
+    // The host's messages the engine answers with MIDI of its own.
+    bool selectsProgram (const juce::MidiMessage& m) noexcept
+    {
+        return m.isProgramChange() || (m.isController() && m.getControllerNumber() == 32);
+    }
 }
 
 //==============================================================================
@@ -268,27 +274,27 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
 
     for (const auto metadata : hostMidi)
     {
-        const double dueMs = placed ? placement->at (metadata.samplePosition, numSamples) : 0.0;
+        const auto dueMs = [&] { return placement->at (metadata.samplePosition, numSamples); };
 
         // A SysEx passes as it is and says nothing to the engine: a message
         // made of it would allocate its bytes on the audio thread.
         if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
         {
             if (thru)
-                ports->sendTimed (metadata.data, metadata.numBytes, dueMs);
+                ports->sendTimed (metadata.data, metadata.numBytes, dueMs());
             continue;
         }
 
         const auto message = metadata.getMessage();
 
         if (thru && passesHostThru (message))
-            ports->sendTimed (metadata.data, metadata.numBytes, dueMs);
+            ports->sendTimed (metadata.data, metadata.numBytes, dueMs());
 
         // What the engine sends in answer (the bank select and program change
         // of a program the host selected) goes where the host put the event.
         std::optional<MIDI_PORTS_Control::ScopedSendTime> atTheEvent;
-        if (placed)
-            atTheEvent.emplace (*ports, dueMs);
+        if (placed && selectsProgram (message))
+            atTheEvent.emplace (*ports, dueMs());
 
         interpretHostMidi (message);
     }

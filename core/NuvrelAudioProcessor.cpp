@@ -479,40 +479,8 @@ void NuvrelAudioProcessor::releaseResources()
     midiState.clearPortToHost();
 }
 
-void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
-    const double sampleRate = followSampleRate();
-    noteBlockLength (numSamples, sampleRate);
-    readPlayHead();
-
-    // While the host renders off-line, faster than real time, nothing that
-    // follows the host's time goes to the synth: it would arrive in bursts.
-    // Edits of parameters still go out.
-    const bool offline = isNonRealtime();
-    auto* const ports = midiState.ports.get();
-    const bool outputOpen = ports != nullptr && ports->isOutputOpen();
-
-    const bool clockToSend = outputOpen && makeClock (*ports, numSamples, sampleRate, offline);
-    const bool hostMidiToSend = outputOpen && ! offline && ! midi.isEmpty();
-    const auto placement = placeBlock (numSamples, sampleRate, outputOpen, offline, clockToSend || hostMidiToSend);
-
-    if (clockToSend)
-    {
-        ports->sendBlock (clockOut, placement);
-        clockOut.clear();
-    }
-
-    midiState.exchangeHostMidi (midi, numSamples, hostMidiToSend ? &placement : nullptr);
-
-    // Output channels with no matching input carry silence; the others keep
-    // the host's audio, which passes through unchanged.
-    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
-}
-
-double NuvrelAudioProcessor::followSampleRate() noexcept
+// The steps of a block, each called once, by processBlock below.
+inline double NuvrelAudioProcessor::followSampleRate() noexcept
 {
     // A host that has not told its rate (0), or tells nonsense, gets the last
     // rate it told: the clock and the notes carry on at that pace.
@@ -526,7 +494,7 @@ double NuvrelAudioProcessor::followSampleRate() noexcept
     return rate;
 }
 
-void NuvrelAudioProcessor::readPlayHead()
+inline void NuvrelAudioProcessor::readPlayHead()
 {
     // The clock follows this block's own position: a position from an earlier
     // block only fits this one when both have the same length, and hosts vary
@@ -550,7 +518,7 @@ void NuvrelAudioProcessor::readPlayHead()
     positionInfo.isLooping = position->getIsLooping();
 }
 
-bool NuvrelAudioProcessor::makeClock (MIDI_PORTS_Control& ports, int numSamples, double sampleRate, bool offline)
+inline bool NuvrelAudioProcessor::makeClock (MIDI_PORTS_Control& ports, int numSamples, double sampleRate, bool offline)
 {
     // The clock is made under its own lock, then sent under the engine's: the
     // two locks are never held together.
@@ -583,7 +551,7 @@ bool NuvrelAudioProcessor::makeClock (MIDI_PORTS_Control& ports, int numSamples,
     return true;
 }
 
-BlockPlacement NuvrelAudioProcessor::placeBlock (int numSamples, double sampleRate, bool outputOpen, bool offline, bool sends)
+inline BlockPlacement NuvrelAudioProcessor::placeBlock (int numSamples, double sampleRate, bool outputOpen, bool offline, bool sends)
 {
     // prepareToPlay never runs beside a block, so a load and a store do:
     // the audio thread needs no read-modify-write here.
@@ -609,6 +577,39 @@ BlockPlacement NuvrelAudioProcessor::placeBlock (int numSamples, double sampleRa
 
     lineNextMs.store (timeline.getNextStartMs(), std::memory_order_relaxed);
     return placement;
+}
+
+void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    const double sampleRate = followSampleRate();
+    noteBlockLength (numSamples, sampleRate);
+    readPlayHead();
+
+    // While the host renders off-line, faster than real time, nothing that
+    // follows the host's time goes to the synth: it would arrive in bursts.
+    // Edits of parameters still go out.
+    const bool offline = isNonRealtime();
+    auto* const ports = midiState.ports.get();
+    const bool outputOpen = ports != nullptr && ports->isOutputOpen();
+
+    const bool clockToSend = outputOpen && makeClock (*ports, numSamples, sampleRate, offline);
+    const bool hostMidiToSend = outputOpen && ! offline && ! midi.isEmpty();
+    const auto placement = placeBlock (numSamples, sampleRate, outputOpen, offline, clockToSend || hostMidiToSend);
+
+    if (clockToSend)
+    {
+        ports->sendBlock (clockOut, placement);
+        clockOut.clear();
+    }
+
+    midiState.exchangeHostMidi (midi, numSamples, hostMidiToSend ? &placement : nullptr);
+
+    // Output channels with no matching input carry silence; the others keep
+    // the host's audio, which passes through unchanged.
+    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
 }
 
 double NuvrelAudioProcessor::automationDueMs() const noexcept
