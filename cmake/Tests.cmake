@@ -70,4 +70,10 @@ if(tarsivo_bench_sources)
     target_link_libraries(tarsivo_bench PRIVATE Tarsivo benchmark::benchmark)
 endif()
 
+# The MIDI output's sender timed on the machine as it is (tools/sender-timing.sh
+# runs it beside busy loops); built, never run by ctest.
+add_executable(sender_timing "${CMAKE_SOURCE_DIR}/tests/bench/sender_timing.cpp")
+target_include_directories(sender_timing PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(sender_timing PRIVATE Tarsivo)
+
 include(HostChecks)
