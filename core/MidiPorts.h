@@ -120,7 +120,9 @@ public:
     // Opens the device at that position (from 0) of the refreshed list, closing
     // whatever device of that kind was open. Returns false, with nothing of that
     // kind open and no selection, when the index is outside the list or the
-    // device fails to open. An input reports to the callback.
+    // device fails to open. An input reports to the callback. The candidate
+    // output (below) becomes the open output as it is, without its device
+    // being opened a second time (Windows would refuse).
     bool openDevice (bool isInput, int index, juce::MidiInputCallback* callback);
 
     // Closes the device of the entry at that position; the selection index is
@@ -149,10 +151,6 @@ public:
 
     // Queues one message due now for the candidate (nothing without one).
     void sendToCandidate (const juce::uint8* data, int size);
-
-    // openDevice at the candidate's position makes the candidate the open
-    // output as it is, without opening its device a second time (Windows
-    // would refuse).
 
     // Called under the engine's lock whenever the open output is opened,
     // replaced or closed (the engine forgets which NRPN the synth last saw).

@@ -860,8 +860,9 @@ namespace
 
     // A host playing with the clock on, calling blocks of 10 ms on time and
     // passing the synth dense notes: a new one every 60 ms, each held for
-    // 120 ms, so one or two always sound. After each block the outputs hand
-    // over what is due by then, on a clock the test moves.
+    // 120 ms, so one or two always sound, and the sustain pedal down for the
+    // last 0.5 s of every second. After each block the outputs hand over what
+    // is due by then, on a clock the test moves.
     class PlayingHost
     {
     public:
@@ -913,6 +914,13 @@ namespace
                     noteOffs.push_back ({ blocks + 12, note });
                 }
 
+                const bool pedalDown = notesOn && blocks % 100 >= 50;
+                if (pedalDown != pedal)
+                {
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, pedalDown ? 127 : 0), 100);
+                    pedal = pedalDown;
+                }
+
                 rig.processor->processBlock (audio, midi);
                 head.sample += block;
                 ++blocks;
@@ -933,7 +941,7 @@ namespace
         juce::AudioBuffer<float> audio;
         juce::MidiBuffer midi;
         int blocks = 0;
-        bool notesOn = true;
+        bool notesOn = true, pedal = false;
         std::vector<std::pair<int, int>> noteOffs;   // (block, note)
     };
 
@@ -982,6 +990,10 @@ namespace
                 {
                     leftRunning = false;
                 }
+                else if (m.isSustainPedalOn() || m.isSustainPedalOff())
+                {
+                    pedalLeftDown = m.isSustainPedalOn();
+                }
             }
 
             notesWithoutEnd += (int) sounding.size();
@@ -989,7 +1001,7 @@ namespace
 
         int noteOns = 0, notesWithoutEnd = 0, pulses = 0, songPositions = 0, continues = 0;
         double longestPulseGapMs = 0.0;
-        bool leftRunning = false;
+        bool leftRunning = false, pedalLeftDown = false;
     };
 
     // Steps the help page of an editor opened while the host plays, until it
@@ -1051,14 +1063,15 @@ TEST (HelpPage, OpeningTheEditorWhileTheHostPlaysNeverInterruptsTheSynth)
         EXPECT_LE (heard.longestPulseGapMs, 2.0 * pulseMs);
         EXPECT_EQ (heard.songPositions, 1);
         EXPECT_EQ (heard.continues, 1);
+        EXPECT_FALSE (heard.pedalLeftDown);
         EXPECT_EQ (state.ports->selectedOutput, 1);
     }
 }
 
 // The output goes while the host plays and notes sound: the user picks
 // another, the plug-in closes, or the help page finds the synth on another
-// pair. The synth on the old output is left with no note on and its clock
-// stopped; the one on the new output is brought in once.
+// pair. The synth on the old output is left with no note on, its pedal up
+// and its clock stopped; the one on the new output is brought in once.
 TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
 {
     enum class Goes { chosenAway, pluginCloses, synthFoundElsewhere };
@@ -1098,6 +1111,7 @@ TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
         EXPECT_EQ (old.notesWithoutEnd, 0);
         EXPECT_EQ (old.continues, 1);
         EXPECT_FALSE (old.leftRunning);
+        EXPECT_FALSE (old.pedalLeftDown);
 
         if (goes != Goes::pluginCloses)
         {
