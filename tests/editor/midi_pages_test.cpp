@@ -1080,6 +1080,7 @@ TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
     {
         SCOPED_TRACE ((int) goes);
         ScanRig rig;   // the synth on the second pair
+        const auto log = rig.provider->log;   // outlives the plug-in's devices
         rig.state().selectOutputPort (1);
 
         PlayingHost host (rig);
@@ -1106,7 +1107,7 @@ TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
             }
         }
 
-        const SynthHeard old (rig.provider->log->heardOn ("out-keys"));
+        const SynthHeard old (log->heardOn ("out-keys"));
         EXPECT_GT (old.noteOns, 10);
         EXPECT_EQ (old.notesWithoutEnd, 0);
         EXPECT_EQ (old.continues, 1);
@@ -1115,7 +1116,7 @@ TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
 
         if (goes != Goes::pluginCloses)
         {
-            const SynthHeard fresh (rig.provider->log->heardOn ("out-2"));
+            const SynthHeard fresh (log->heardOn ("out-2"));
             EXPECT_EQ (fresh.songPositions, 1);
             EXPECT_EQ (fresh.continues, 1);
             EXPECT_GT (fresh.pulses, 10);
