@@ -49,6 +49,19 @@ foreach(name IN LISTS tarsivo_on_screen_tests)
         TIMEOUT 300)
 endforeach()
 
+# The MIDI output's sender where the system refuses real-time scheduling: the
+# suite's test of its scheduling, run again without that permission.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(tarsivo_sender_scheduling_test
+        MidiSender.RunsRealTimeWhereTheSystemAllowsElseAtTheTopOfTheOrdinaryRange)
+    add_test(NAME "without_realtime:${tarsivo_sender_scheduling_test}"
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/without_realtime.sh"
+                "$<TARGET_FILE:tarsivo_tests>" "--gtest_filter=${tarsivo_sender_scheduling_test}")
+    set_tests_properties("without_realtime:${tarsivo_sender_scheduling_test}" PROPERTIES
+        ENVIRONMENT "TARSIVO_TEST_RUN=1;TARSIVO_EXPECT_NO_REALTIME=1"
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests;\\[  SKIPPED \\]")
+endif()
+
 file(GLOB_RECURSE tarsivo_bench_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/tests/bench/*_bench.cpp")
 if(tarsivo_bench_sources)
@@ -56,5 +69,11 @@ if(tarsivo_bench_sources)
     target_include_directories(tarsivo_bench PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(tarsivo_bench PRIVATE Tarsivo benchmark::benchmark)
 endif()
+
+# The MIDI output's sender timed on the machine as it is (tools/sender-timing.sh
+# runs it beside busy loops); built, never run by ctest.
+add_executable(sender_timing "${CMAKE_SOURCE_DIR}/tests/bench/sender_timing.cpp")
+target_include_directories(sender_timing PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(sender_timing PRIVATE Tarsivo)
 
 include(HostChecks)

@@ -157,6 +157,16 @@ void MidiCntrState::openSavedPort (bool isInput)
     const auto name = portNames[isInput ? 0 : 1];
     const int position = isInput ? findInputIndex (name) : findOutputIndex (name);
 
+    // The saved device, open already, stays open: closing the output would
+    // cut the host's clock and notes to the synth short and bring it in
+    // again with a second song position and continue.
+    if (position > 0 && ports->isOpenAt (isInput, position - 1))
+    {
+        (isInput ? ports->selectedInput : ports->selectedOutput) = position - 1;
+        setPortStatus (isInput, PortTrouble::none, {});
+        return;
+    }
+
     ports->closeOpenDevice (isInput);
 
     // The name stays saved, so the device opens again once it is back.

@@ -184,12 +184,19 @@ void MidiCntrState::requestGlobals()
     globalsReceived = false;
     postEvent (globalsRequested, 0, 0, 0);
 
-    if (ports == nullptr || ! ports->isOutputOpen())
+    if (ports == nullptr || ! (ports->isOutputOpen() || ports->hasCandidateOutput()))
         return;
 
     juce::uint8 request[SysexProtocol::shortRequestSize];
     const int size = SysexProtocol::makeGlobalsDumpRequest (request);
-    ports->sendSysex (request, size);
+
+    // While the help page tries an output beside the one in use, the question
+    // goes there alone: an answer then says that the pair under test reaches
+    // the synth.
+    if (ports->hasCandidateOutput())
+        ports->sendToCandidate (request, size);
+    else
+        ports->sendSysex (request, size);
 }
 
 void MidiCntrState::sendNoteOn (int channel, int note, int velocity)

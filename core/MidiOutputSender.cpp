@@ -1,4 +1,5 @@
 #include "MidiOutputSender.h"
+#include "ThreadPriority.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,13 +43,35 @@ MidiOutputSender::MidiOutputSender (std::unique_ptr<MidiOutputSink> d, const std
     pending.reserve (mostRecords);
     device->attachedTo (*this);
 
-    // As JUCE's own output thread: MIDI timing matters more than most work.
     // Without a thread nothing is ever sent, and a barrier must not wait.
-    if (! startThread (juce::Thread::Priority::high))
+    if (! startSenderThread())
     {
         const std::lock_guard<std::mutex> lk (barrierMutex);
         stopped = true;
     }
+}
+
+bool MidiOutputSender::startSenderThread()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // At ordinary priority a busy machine holds the thread back by tens of
+    // milliseconds, now and then by a fifth of a second, while the host's
+    // audio runs on time: the synth's clock stumbles and short notes come out
+    // shorter still. Real-time at the lowest real-time priority (SCHED_RR 1)
+    // puts it ahead of all ordinary work and behind every audio thread of
+    // the host, JACK or PipeWire, which run at higher real-time priorities.
+    // It takes root or an rtprio limit (the audio group's); without one the
+    // start fails and the ordinary thread below is started instead.
+    juce::Thread::RealtimeOptions lowestRealtime;
+    lowestRealtime.priority = 0;
+
+    if (startRealtimeThread (lowestRealtime))
+        return true;
+   #endif
+
+    // On Windows JUCE's real-time start would move the host's whole process
+    // into the real-time class; the thread raises itself instead (run()).
+    return startThread (juce::Thread::Priority::highest);
 }
 
 MidiOutputSender::~MidiOutputSender()
@@ -165,6 +188,9 @@ void MidiOutputSender::wakeSender() noexcept
 //==============================================================================
 void MidiOutputSender::run()
 {
+    if (! isRealtime())
+        raiseCallingThreadToTopOrdinaryPriority();
+
     std::uint64_t barrierReported = 0;
 
     while (! threadShouldExit())
@@ -205,11 +231,99 @@ void MidiOutputSender::run()
         wake.wait (waitMs);
     }
 
+    close();
+
     {
         const std::lock_guard<std::mutex> lk (barrierMutex);
         stopped = true;
     }
     barrierPassed.notify_all();
+}
+
+void MidiOutputSender::close()
+{
+    // Nothing is queued any more: the ports stop queueing before the sender
+    // is stopped.
+    takeNewRecords();
+
+    const auto now = clock.load();
+    const double closeMs = now();
+
+    // A device that takes its time (a transfer of SysEx on Windows) must not
+    // hold up the host's message thread, which waits for this: past the
+    // budget only the releasing messages follow.
+    while (! pending.empty() && pending.front().dueMs <= closeMs && now() - closeMs < closingBudgetMs)
+        sendNextPending();
+
+    releaseWhatTheSynthHolds();
+}
+
+void MidiOutputSender::releaseWhatTheSynthHolds()
+{
+    const double nowMs = clock.load()();
+
+    // The stop first: a sequencer or arpeggiator left waiting for its next
+    // pulse would keep the note of its step.
+    if (held.running)
+    {
+        const juce::uint8 stop[] { 0xfc };
+        handToDevice (stop, 1, nowMs);
+    }
+
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            if (held.notes[(size_t) channel][(size_t) note])
+            {
+                const juce::uint8 off[] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
+                handToDevice (off, 3, nowMs);
+            }
+        }
+
+        if (held.pedals[(size_t) channel])
+        {
+            const juce::uint8 pedalUp[] { (juce::uint8) (0xb0 | channel), 64, 0 };
+            handToDevice (pedalUp, 3, nowMs);
+        }
+    }
+}
+
+void MidiOutputSender::HeldOnSynth::follow (const juce::uint8* data, int size) noexcept
+{
+    if (size < 1)
+        return;
+
+    const auto status = data[0];
+
+    if (status == 0xfa || status == 0xfb)
+        running = true;
+    else if (status == 0xfc)
+        running = false;
+
+    if (status >= 0xf0 || size < 3)
+        return;
+
+    const auto channel = (size_t) (status & 0x0f);
+    const auto number = (size_t) (data[1] & 0x7f);
+
+    switch (status & 0xf0)
+    {
+        case 0x90: notes[channel].set (number, data[2] != 0); break;
+        case 0x80: notes[channel].reset (number); break;
+
+        case 0xb0:
+            if (number == 64)
+                pedals.set (channel, data[2] >= 64);
+            else if (number == 120 || number == 123)   // all sound off, all notes off
+                notes[channel].reset();
+            else if (number == 121)                    // reset all controllers
+                pedals.reset (channel);
+            break;
+
+        default:
+            break;
+    }
 }
 
 void MidiOutputSender::takeNewRecords()
@@ -248,21 +362,33 @@ void MidiOutputSender::sendPending (bool everything)
         if (threadShouldExit())
             return;
 
-        std::pop_heap (pending.begin(), pending.end(), DueLater());
-        const auto next = pending.back();
-        pending.pop_back();
-
-        auto h = readHeader (next.at);
-        const juce::MidiMessage message (storage.get() + next.at % capacity + headerBytes, h.size);
-        const double callStartMs = now();
-        deviceCallStartMs.store (callStartMs, std::memory_order_relaxed);
-        inDeviceCall.store (true, std::memory_order_release);
-        device->sendMessageNow (message, next.dueMs, callStartMs);
-        inDeviceCall.store (false, std::memory_order_release);
-
-        h.state = sent;
-        writeHeader (next.at, h);
+        sendNextPending();
     }
+}
+
+void MidiOutputSender::sendNextPending()
+{
+    std::pop_heap (pending.begin(), pending.end(), DueLater());
+    const auto next = pending.back();
+    pending.pop_back();
+
+    auto h = readHeader (next.at);
+    handToDevice (storage.get() + next.at % capacity + headerBytes, h.size, next.dueMs);
+
+    h.state = sent;
+    writeHeader (next.at, h);
+}
+
+void MidiOutputSender::handToDevice (const juce::uint8* data, int size, double dueMs)
+{
+    const juce::MidiMessage message (data, size);
+    const double callStartMs = clock.load()();
+    deviceCallStartMs.store (callStartMs, std::memory_order_relaxed);
+    inDeviceCall.store (true, std::memory_order_release);
+    device->sendMessageNow (message, dueMs, callStartMs);
+    inDeviceCall.store (false, std::memory_order_release);
+
+    held.follow (data, size);
 }
 
 void MidiOutputSender::releaseSentRecords()

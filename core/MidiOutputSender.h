@@ -2,7 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,15 @@ public:
 // Times are milliseconds on the given clock, as doubles, which never wrap:
 // each message goes at its time, never before it, in time order, and
 // messages of equal time in the order queued.
+//
+// The thread keeps the synth's time, so it runs ahead of the machine's
+// ordinary work: real-time where the system allows it, else at the top of
+// the ordinary range (see startSenderThread), and never ahead of the host's
+// audio threads.
+//
+// When the output goes, nothing is left hanging on its synth: what was due
+// by then goes out, then a stop if its clock was running, a note-off for
+// every note still on and the sustain pedal up where it was down.
 class MidiOutputSender final : private juce::Thread
 {
 public:
@@ -72,9 +83,13 @@ public:
     MidiOutputSender (std::unique_ptr<MidiOutputSink> device, const std::atomic<Clock>& clock,
                       std::function<void()> onRoom = nullptr);
 
-    // Stops the thread, after the device call in progress (if any) returns;
-    // what has not gone out by then never does.
+    // Stops the thread, after the device call in progress (if any) returns,
+    // what was due by now goes out (as long as the device takes it within
+    // closingBudgetMs) and the synth is released of what it holds; what
+    // was due later never goes out.
     ~MidiOutputSender() override;
+
+    static constexpr double closingBudgetMs = 100.0;
 
     // Queues one message due at dueMs; false, with nothing queued, when the
     // queue lacks room for it and `spareBytes` more.
@@ -115,6 +130,17 @@ private:
         std::uint64_t at;   // where its record is; also the order queued
     };
 
+    // What the messages handed to the device so far leave on the synth.
+    struct HeldOnSynth
+    {
+        void follow (const juce::uint8* data, int size) noexcept;
+
+        std::array<std::bitset<128>, 16> notes;
+        std::bitset<16> pedals;
+        bool running = false;
+    };
+
+    bool startSenderThread();
     void run() override;
     void wakeSender() noexcept;
     void deliver (bool everything);
@@ -128,7 +154,13 @@ private:
     // The sender thread's part of a pass.
     void takeNewRecords();
     void sendPending (bool everything);
+    void sendNextPending();
     void releaseSentRecords();
+    void handToDevice (const juce::uint8* data, int size, double dueMs);
+
+    // The sender thread's last work, once it is told to stop.
+    void close();
+    void releaseWhatTheSynthHolds();
 
     const std::unique_ptr<MidiOutputSink> device;
     const std::atomic<Clock>& clock;
@@ -144,6 +176,7 @@ private:
     // messages read and not yet sent, as a heap with the next one on top.
     std::uint64_t indexed = 0;
     std::vector<Pending> pending;
+    HeldOnSynth held;
 
     // When the device call in progress began, on the clock.
     std::atomic<bool> inDeviceCall { false };

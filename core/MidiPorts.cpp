@@ -82,6 +82,7 @@ MIDI_PORTS_Control::~MIDI_PORTS_Control()
     }
 
     installInput (nullptr, nullptr);
+    closeCandidateOutput();
     installOutput (nullptr, nullptr);
     inputDevices.clear();
     outputDevices.clear();
@@ -94,15 +95,19 @@ void MIDI_PORTS_Control::setOutputChangedCallback (std::function<void()> callbac
 }
 
 //==============================================================================
-void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSink> device)
+std::unique_ptr<MidiOutputSender> MIDI_PORTS_Control::makeSender (std::unique_ptr<MidiOutputSink> device)
+{
+    if (device == nullptr)
+        return nullptr;
+    return std::make_unique<MidiOutputSender> (std::move (device), clock, [this] { roomFreed.signal(); });
+}
+
+void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSender> fresh)
 {
     // Senders start and stop outside the lock: stopping one waits for the
     // device call in progress (a SysEx on Windows takes until the driver has
-    // it all), which the audio thread must not wait for on the engine's lock.
-    std::unique_ptr<MidiOutputSender> fresh;
-    if (entry != nullptr && device != nullptr)
-        fresh = std::make_unique<MidiOutputSender> (std::move (device), clock, [this] { roomFreed.signal(); });
-
+    // it all) and for what it sends to release its synth, which the audio
+    // thread must not wait for on the engine's lock.
     std::unique_ptr<MidiOutputSender> closed, replaced;
     MidiDeviceListEntry::Ptr previous;
 
@@ -115,15 +120,24 @@ void MIDI_PORTS_Control::installOutput (MidiDeviceListEntry::Ptr entry, std::uni
         previous = std::move (openOutputEntry);
         openOutputEntry = nullptr;
 
-        if (fresh != nullptr)
+        if (entry != nullptr)
         {
-            replaced = std::move (entry->outDevice);
-            entry->outDevice = std::move (fresh);
-            openOutputEntry = entry;
+            if (fresh != nullptr)
+            {
+                replaced = std::move (entry->outDevice);
+                entry->outDevice = std::move (fresh);
+            }
+
+            if (entry == candidateEntry)
+            {
+                candidateEntry = nullptr;
+                candidateOpen = false;
+            }
+
+            if (entry->outDevice != nullptr)
+                openOutputEntry = entry;
         }
 
-        // What was queued for the old device stays in its sender's queue and
-        // goes nowhere.
         sender = openOutputEntry != nullptr ? openOutputEntry->outDevice.get() : nullptr;
         outputOpen = sender != nullptr;
         ++outputChanges;
@@ -174,7 +188,7 @@ void MIDI_PORTS_Control::installInput (MidiDeviceListEntry::Ptr entry, std::uniq
 void MIDI_PORTS_Control::setOutput (std::unique_ptr<MidiOutputSink> newOutput)
 {
     MidiDeviceListEntry::Ptr entry (newOutput != nullptr ? new MidiDeviceListEntry (juce::MidiDeviceInfo()) : nullptr);
-    installOutput (entry, std::move (newOutput));
+    installOutput (entry, makeSender (std::move (newOutput)));
 }
 
 void MIDI_PORTS_Control::setInput (std::unique_ptr<MidiInputPort> newInput)
@@ -282,11 +296,20 @@ bool MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
         return false;
 
     MidiDeviceListEntry::Ptr entry (outputDevices[index]);
-    auto device = provider.openOutput (entry->info.identifier);
-    if (device == nullptr)
-        return false;
 
-    installOutput (entry, std::move (device));
+    if (entry == candidateEntry)
+    {
+        installOutput (entry, nullptr);
+    }
+    else
+    {
+        auto fresh = makeSender (provider.openOutput (entry->info.identifier));
+        if (fresh == nullptr)
+            return false;
+
+        installOutput (entry, std::move (fresh));
+    }
+
     selectedOutput = index;
     return true;
 }
@@ -310,6 +333,8 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
     {
         if (entry == openOutputEntry)
             installOutput (nullptr, nullptr);
+        else if (entry == candidateEntry)
+            closeCandidateOutput();
         else
             entry->outDevice.reset();
     }
@@ -317,10 +342,88 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 
 void MIDI_PORTS_Control::closeOpenDevice (bool isInput)
 {
+    // The MIDI page shows the selected devices: a closed one must not stay
+    // selected there.
     if (isInput)
+    {
         installInput (nullptr, nullptr);
+        selectedInput = -1;
+    }
     else
+    {
         installOutput (nullptr, nullptr);
+        selectedOutput = -1;
+    }
+}
+
+bool MIDI_PORTS_Control::isOpenAt (bool isInput, int index)
+{
+    updateDeviceList (isInput);
+
+    const auto& list = isInput ? inputDevices : outputDevices;
+    const auto& open = isInput ? openInputEntry : openOutputEntry;
+    return (isInput ? isInputOpen() : isOutputOpen()) && open != nullptr
+        && juce::isPositiveAndBelow (index, list.size()) && list[index] == open;
+}
+
+//==============================================================================
+bool MIDI_PORTS_Control::openCandidateOutput (int index)
+{
+    updateDeviceList (false);
+
+    if (! juce::isPositiveAndBelow (index, outputDevices.size()))
+        return false;
+
+    MidiDeviceListEntry::Ptr entry (outputDevices[index]);
+    if (entry == openOutputEntry)
+    {
+        closeCandidateOutput();
+        return false;
+    }
+
+    if (entry == candidateEntry)
+        return true;
+
+    // The one before goes first: a device may be open only once at a time.
+    closeCandidateOutput();
+
+    auto fresh = makeSender (provider.openOutput (entry->info.identifier));
+    if (fresh == nullptr)
+        return false;
+
+    std::unique_ptr<MidiOutputSender> replaced;
+    {
+        const juce::ScopedLock sl (lock);
+        replaced = std::move (entry->outDevice);
+        entry->outDevice = std::move (fresh);
+        candidateEntry = entry;
+        candidateOpen = true;
+    }
+    return true;
+}
+
+void MIDI_PORTS_Control::closeCandidateOutput()
+{
+    std::unique_ptr<MidiOutputSender> closed;
+    MidiDeviceListEntry::Ptr entry;
+
+    {
+        const juce::ScopedLock sl (lock);
+        entry = std::move (candidateEntry);
+        candidateEntry = nullptr;
+        candidateOpen = false;
+
+        if (entry != nullptr)
+            closed = std::move (entry->outDevice);
+    }
+}
+
+void MIDI_PORTS_Control::sendToCandidate (const juce::uint8* data, int size)
+{
+    const juce::ScopedLock sl (lock);
+    if (candidateEntry != nullptr && candidateEntry->outDevice != nullptr
+        && ! candidateEntry->outDevice->queue (data, size, nowMs()))
+        ++dropped;
 }
 
 //==============================================================================

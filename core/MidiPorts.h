@@ -52,7 +52,8 @@ public:
 
 // The MIDI input and output that link the plug-in to the synthesizer. Every
 // send is silently skipped while no output is open. At most one input and one
-// output are open at a time. Everything but the send methods runs on the
+// output are open at a time, and beside the output a candidate that only the
+// help page's scan sends to. Everything but the send methods runs on the
 // message thread.
 class MIDI_PORTS_Control
 {
@@ -142,15 +143,37 @@ public:
     // Opens the device at that position (from 0) of the refreshed list, closing
     // whatever device of that kind was open. Returns false, with nothing of that
     // kind open and no selection, when the index is outside the list or the
-    // device fails to open. An input reports to the callback.
+    // device fails to open. An input reports to the callback. The candidate
+    // output (below) becomes the open output as it is, without its device
+    // being opened a second time (Windows would refuse).
     bool openDevice (bool isInput, int index, juce::MidiInputCallback* callback);
 
     // Closes the device of the entry at that position; the selection index is
     // left as it is.
     void closeDevice (bool isInput, int index);
 
-    // Closes the open input or output, wherever it is listed.
+    // Closes the open input or output, wherever it is listed; nothing of that
+    // kind is selected then.
     void closeOpenDevice (bool isInput);
+
+    // True when the device at that position (from 0) of the refreshed list is
+    // the open one.
+    bool isOpenAt (bool isInput, int index);
+
+    //==============================================================================
+    // A candidate output: the device at that position of the refreshed list,
+    // opened beside the open output for the help page to ask whether the
+    // synth is there. The host's clock and notes stay on the open output
+    // meanwhile, and nothing but sendToCandidate reaches the candidate.
+    // Opening one closes the candidate before it. False when the position is
+    // outside the list or the device would not open (the open output's own
+    // position opens nothing: it is open already).
+    bool openCandidateOutput (int index);
+    void closeCandidateOutput();
+    bool hasCandidateOutput() const noexcept { return candidateOpen.load(); }
+
+    // Queues one message due now for the candidate (nothing without one).
+    void sendToCandidate (const juce::uint8* data, int size);
 
     // Called under the engine's lock whenever the open output is opened,
     // replaced or closed (the engine forgets which NRPN the synth last saw).
@@ -183,16 +206,20 @@ private:
     void sendMessage (const juce::uint8* data, int size);
     void queueMessage (const juce::uint8* data, int size, double dueMs);   // under the lock
 
-    // entry null (or without a device) closes; the device goes into the entry,
-    // replacing one it held.
-    void installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSink> device);
+    // entry null closes. A fresh sender goes into the entry, replacing one it
+    // held; without one the entry's own (the candidate's) becomes the output.
+    // The output replaced goes as MidiOutputSender says: its synth is left
+    // holding nothing.
+    void installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSender> fresh);
     void installInput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiInputPort> device);
+    std::unique_ptr<MidiOutputSender> makeSender (std::unique_ptr<MidiOutputSink> device);
 
     MidiDeviceProvider& provider;
     MidiOutputSender* sender = nullptr;   // the open output's, under the engine's lock
     MidiDeviceListEntry::Ptr openOutputEntry, openInputEntry;
+    MidiDeviceListEntry::Ptr candidateEntry;   // its sender is the candidate's, under the engine's lock
     std::function<void()> onOutputChanged;
-    std::atomic<bool> outputOpen { false }, inputOpen { false };
+    std::atomic<bool> outputOpen { false }, inputOpen { false }, candidateOpen { false };
     std::atomic<std::uint32_t> outputChanges { 0 };
     std::atomic<int> dropped { 0 };
     juce::WaitableEvent roomFreed;         // a sender made room; sendSysex may be waiting for it

@@ -92,6 +92,7 @@ void MIDI_scan::advance (int elapsedMs)
     if ((phase == Phase::tryingPair || phase == Phase::confirmingPair) && pairUnderTestWasReplaced())
     {
         portsChanged = false;
+        midiState->ports->closeCandidateOutput();
         phase = Phase::stopped;
         stopTimer();
         sendChangeMessage();
@@ -195,6 +196,7 @@ bool MIDI_scan::openPairUnderTest (int in, int out)
     portsChanged = true;
     midiState->scannedInput = in;
     midiState->scannedOutput = out;
+    pairUnderTestOutput = out;
 
     // The output first: the pairs go output by output, so a busy one is found
     // before any input is opened for it.
@@ -204,22 +206,36 @@ bool MIDI_scan::openPairUnderTest (int in, int out)
 bool MIDI_scan::openForPair (bool isInput, int position)
 {
     auto& ports = *midiState->ports;
-    auto isOpen = [&] { return isInput ? ports.isInputOpen() : ports.isOutputOpen(); };
 
-    // A device that stays in the next pair is left open.
-    if ((isInput ? ports.selectedInput : ports.selectedOutput) != position || ! isOpen())
+    if (isInput)
     {
-        if (isInput)
+        // An input that stays in the next pair is left open.
+        if (ports.selectedInput != position || ! ports.isInputOpen())
             midiState->selectInputPort (position + 1);
-        else
-            midiState->selectOutputPort (position + 1);
+
+        if (ports.isInputOpen())
+            return true;
+
+        failedInputs.insert (position);
+        busyInputNames.addIfNotAlreadyThere (midiState->getPortStatus (true).name);
+        return false;
     }
 
-    if (isOpen())
+    // The output in use carries the host's clock and notes while the host
+    // plays: a pair with it asks on it as it is, and any other output is
+    // opened beside it, so the synth on it never misses a pulse or a note.
+    if (ports.isOutputOpen() && ports.selectedOutput == position)
+    {
+        ports.closeCandidateOutput();
+        return true;
+    }
+
+    if (ports.openCandidateOutput (position))
         return true;
 
-    (isInput ? failedInputs : failedOutputs).insert (position);
-    (isInput ? busyInputNames : busyOutputNames).addIfNotAlreadyThere (midiState->getPortStatus (isInput).name);
+    failedOutputs.insert (position);
+    if (juce::isPositiveAndBelow (position, ports.outputDevices.size()))
+        busyOutputNames.addIfNotAlreadyThere (ports.outputDevices[position]->info.name);
     return false;
 }
 
@@ -237,6 +253,12 @@ void MIDI_scan::finishFound()
     phase = Phase::found;
     stopTimer();
     midiState->noteSynthFound();
+
+    // The synth answered through the candidate: it becomes the output (the
+    // one before goes, releasing its synth, and the host's clock brings the
+    // synth in on the new one).
+    if (midiState->ports != nullptr && midiState->ports->hasCandidateOutput())
+        midiState->selectOutputPort (pairUnderTestOutput + 1);
 
     // The pair that answered is the one to open at the next start.
     if (portsChanged)
@@ -310,9 +332,10 @@ void MIDI_scan::restoreOriginalPorts()
         return;
 
     portsChanged = false;
+    midiState->ports->closeCandidateOutput();
 
     // A saved device that is absent now keeps its name, so it opens again
-    // when it is back.
+    // when it is back. The output the scan never took away stays open.
     midiState->portNames.set (0, originalInputName);
     midiState->portNames.set (1, originalOutputName);
     midiState->openSavedPort (true);

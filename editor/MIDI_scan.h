@@ -20,16 +20,20 @@ class MidiCntrState;
 // 2. Without an answer it tries every input/output pair the device provider
 //    lists (devices named "Mopho" first): it opens the pair, requests the
 //    globals and waits; an answer is confirmed by a second request on the same
-//    pair before the pair is kept. The pairs go output by output, so each
-//    output is opened once per scan: on Windows a busy output costs JUCE's
-//    retries (4 x 100 ms) on the message thread at every open. A device that
-//    fails to open is not tried again in this scan; its pairs are skipped.
-// 3. The scan ends when a pair is confirmed: the port file is written, the
-//    synth counts as found (so the page does not open at later starts), and the
+//    pair before the pair is kept. The output in use is never closed for
+//    this, since the host may be playing through it: a pair with it asks on
+//    it, and any other output is opened beside it as the ports' candidate.
+//    The pairs go output by output, so each output is opened once per scan:
+//    on Windows a busy output costs JUCE's retries (4 x 100 ms) on the
+//    message thread at every open. A device that fails to open is not tried
+//    again in this scan; its pairs are skipped.
+// 3. The scan ends when a pair is confirmed: its output becomes the output
+//    in use if it was the candidate, the port file is written, the synth
+//    counts as found (so the page does not open at later starts), and the
 //    page either shows the global settings that must be corrected (the
 //    WARNING variant) or, when none must, asks to be closed. When every pair
 //    stays silent (or no device exists) the ports in use before the scan are
-//    reopened and the page shows NOT CONNECTED with the "Host settings" link,
+//    put back and the page shows NOT CONNECTED with the "Host settings" link,
 //    naming the ports that would not open (another program holds them) or the
 //    saved ports that are missing.
 // While it scans it has no size: it draws nothing and blocks no clicks.
@@ -114,6 +118,7 @@ private:
     std::vector<std::pair<int, int>> pairs;   // device positions from 0 (input, output)
     size_t nextPair = 0;
     std::pair<int, int> pairUnderTest { -1, -1 };
+    int pairUnderTestOutput = -1;   // its output's position, which may be the candidate's
     std::pair<juce::String, juce::String> pairUnderTestNames;
     std::set<int> failedInputs, failedOutputs;   // positions that would not open
     juce::StringArray busyInputNames, busyOutputNames;

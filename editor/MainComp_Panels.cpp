@@ -207,7 +207,11 @@ void MainComp::showMidiSetup (bool open)
     ports.refreshOutputNames();
     ports.refreshInputNames();
     midiSetup->setPortLists (ports.inputNames, ports.outputNames);
-    midiSetup->setPortState (ports.selectedInput + 1, ports.selectedOutput + 1,
+
+    // The boxes show the ports open now (NONE where none is), whatever was
+    // chosen or tried before.
+    midiSetup->setPortState (ports.isInputOpen() ? ports.selectedInput + 1 : 0,
+                             ports.isOutputOpen() ? ports.selectedOutput + 1 : 0,
                              ports.isInputOpen(), ports.isOutputOpen());
     midiSetup->setSwitches (state.sendClock, state.thruHostToPort, state.thruPortToHost);
 

@@ -703,7 +703,9 @@ TEST (HostTiming, ARateThatIsNoNumberDropsNothing)
             EXPECT_TRUE (std::isfinite (sent[i].timeMs));
             EXPECT_EQ (sent[i].message.isNoteOn(), i % 2 == 0) << i;
             if (i % 2 == 0)
+            {
                 EXPECT_EQ (sent[i].message.getVelocity(), (juce::uint8) (1 + (i / 2) % 126)) << i;
+            }
         }
     }
 }
@@ -743,6 +745,8 @@ TEST (HostTiming, ANewRateWithAShorterDelayNeverOvertakes)
     {
         EXPECT_EQ (sent[i].message.isNoteOn(), i % 2 == 0) << i;
         if (i > 0)
+        {
             EXPECT_GE (sent[i].timeMs, sent[i - 1].timeMs) << i;
+        }
     }
 }

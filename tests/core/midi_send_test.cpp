@@ -2,13 +2,16 @@
 
 #include "support/HostBlock.h"
 #include "support/TestProcessor.h"
+#include "support/ThreadScheduling.h"
 
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -626,3 +629,55 @@ TEST (MidiSend, SysexGoesOutWholeThroughTheQueue)
         EXPECT_EQ (std::vector<juce::uint8> (out[0].getRawData(), out[0].getRawData() + out[0].getRawDataSize()), bytes);
     }
 }
+
+#if defined (__linux__)
+//==============================================================================
+// The output's sender keeps the synth's time: it runs real-time where the
+// system allows it (root, or an rtprio limit as the audio group gives), at the
+// lowest real-time priority so that every audio thread of the host stays
+// ahead of it. Where the system refuses, it starts all the same, at the
+// lowest nice value allowed, and delivers. The test runs twice: as the suite
+// runs, and in an entry that takes the permission away
+// (tests/support/without_realtime.sh), which says so in the environment.
+TEST (MidiSender, RunsRealTimeWhereTheSystemAllowsElseAtTheTopOfTheOrdinaryRange)
+{
+    const bool realtimeAllowed = processMayUseRealtime();
+    if (std::getenv ("TARSIVO_EXPECT_NO_REALTIME") != nullptr)
+        ASSERT_FALSE (realtimeAllowed) << "this entry was to run without real-time permission";
+
+    // Read on the sender's own thread as it hands the device a message.
+    struct SchedulingProbe final : MidiOutputSink
+    {
+        void sendMessageNow (const juce::MidiMessage&, double, double) override
+        {
+            if (! seen.has_value())
+                seen = ThreadScheduling::ofCallingThread();
+        }
+
+        std::optional<ThreadScheduling> seen;
+    };
+
+    std::atomic<MidiOutputSender::Clock> clock { &juce::Time::getMillisecondCounterHiRes };
+    auto probe = std::make_unique<SchedulingProbe>();
+    auto& device = *probe;
+    MidiOutputSender sender (std::move (probe), clock);
+
+    const juce::uint8 pulse[] { 0xf8 };
+    ASSERT_TRUE (sender.queue (pulse, 1, clock.load()()));
+    sender.deliverDue();
+    ASSERT_TRUE (device.seen.has_value()) << "nothing was delivered";
+
+    const auto& seen = *device.seen;
+    SCOPED_TRACE (seen.describe());
+    if (realtimeAllowed)
+    {
+        EXPECT_EQ (seen.policy, SCHED_RR);
+        EXPECT_EQ (seen.priority, sched_get_priority_min (SCHED_RR));
+    }
+    else
+    {
+        EXPECT_EQ (seen.policy, SCHED_OTHER);
+        EXPECT_EQ (seen.nice, lowestNiceAllowed());
+    }
+}
+#endif

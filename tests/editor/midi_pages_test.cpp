@@ -6,9 +6,11 @@
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
 #include "editor/MainComp.h"
+#include "support/FakeClock.h"
 #include "support/GuiTestHelpers.h"
 #include "support/HeadlessEditor.h"
 #include "support/MophoEmulator.h"
+#include "support/PlayingHead.h"
 #include "support/TempSettingsFolder.h"
 #include "support/TestProcessor.h"
 
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Headless: pages are never on the desktop; mouse handlers get synthetic
@@ -377,11 +381,8 @@ namespace
             if (busy.contains (id))
                 return nullptr;
 
-            if (id != synthOutput)
-                return std::make_unique<RecordingOutput> (id, log);
-
-            log->outputOpens.add (id);
-            return emulator.createOutput();
+            // The synth's output is recorded too, on its way to the synth.
+            return std::make_unique<RecordingOutput> (id, log, id == synthOutput ? emulator.createOutput() : nullptr);
         }
 
         MophoEmulator& emulator;
@@ -611,11 +612,11 @@ TEST (HelpPage, PortsHeldByAnotherProgramAreTriedOnceAndNamed)
     auto& scan = shown.scan;
 
     // The first tick passes the held devices by and is already waiting on a
-    // pair that opened.
+    // pair that opened (its output beside the output in use, none here).
     scan.advance (MIDI_scan::tickMs);
     ASSERT_EQ (scan.getPhase(), MIDI_scan::Phase::tryingPair);
     EXPECT_TRUE (state.ports->isInputOpen());
-    EXPECT_TRUE (state.ports->isOutputOpen());
+    EXPECT_TRUE (state.ports->hasCandidateOutput());
 
     ASSERT_TRUE (rig.runToEnd (scan));
     EXPECT_EQ (scan.getPhase(), MIDI_scan::Phase::notFound);
@@ -651,7 +652,7 @@ TEST (HelpPage, ClosingStopsTheScanAndPutsThePortsBack)
         EXPECT_TRUE (scan->isTimerRunning());
         scan->advance (MIDI_scan::tickMs);
         ASSERT_EQ (scan->getPhase(), MIDI_scan::Phase::tryingPair);
-        ASSERT_TRUE (state.ports->isOutputOpen());
+        ASSERT_TRUE (state.ports->hasCandidateOutput());
 
         ChangeCounter closeAsked;
         scan->addChangeListener (&closeAsked);
@@ -679,6 +680,7 @@ TEST (HelpPage, ClosingStopsTheScanAndPutsThePortsBack)
 
         EXPECT_FALSE (state.ports->isInputOpen());
         EXPECT_FALSE (state.ports->isOutputOpen());
+        EXPECT_FALSE (state.ports->hasCandidateOutput());
         EXPECT_EQ (state.portNames[0], "NONE");
         EXPECT_EQ (state.portNames[1], "NONE");
         EXPECT_EQ (rig.provider->log->outputOpens.size(), opensSoFar);
@@ -847,6 +849,316 @@ TEST (HelpPage, DrawsNothingUntilItHasSomethingToSay)
     for (int y = 0; y < image.getHeight(); y += 7)
         for (int x = 0; x < image.getWidth(); x += 7)
             ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+}
+
+//==============================================================================
+// The help page, and the output changing, while the host plays through the
+// plug-in: judged by what the synth behind each port heard, and when.
+namespace
+{
+    constexpr double pulseMs = 500.0 / 24.0;   // at PlayingHead's 120 bpm
+
+    // A host playing with the clock on, calling blocks of 10 ms on time and
+    // passing the synth dense notes: a new one every 60 ms, each held for
+    // 120 ms, so one or two always sound, and the sustain pedal down for the
+    // last 0.5 s of every second. After each block the outputs hand over what
+    // is due by then, on a clock the test moves.
+    class PlayingHost
+    {
+    public:
+        static constexpr double rate = 48000.0;
+        static constexpr int block = 480;
+        static constexpr double blockMs = 10.0;
+
+        explicit PlayingHost (ScanRig& r) : rig (r), head (rate)
+        {
+            fakeNowMs = 1.0e7;
+            auto& p = *rig.processor;
+            p.midiState.ports->clock = &fakeCounter;
+            p.midiState.sendClock = true;
+            p.setPlayHead (&head);
+            p.setPlayConfigDetails (2, 2, rate, block);
+            p.prepareToPlay (rate, block);
+            audio.setSize (2, block);
+            midi.ensureSize (256);
+        }
+
+        ~PlayingHost()
+        {
+            if (rig.processor != nullptr)
+                rig.processor->setPlayHead (nullptr);
+        }
+
+        // Plays on for `ms`; `everyTick` runs every MIDI_scan::tickMs, as the
+        // help page's timer would on the message thread.
+        void play (double ms, const std::function<void()>& everyTick = {})
+        {
+            for (double played = 0.0; played < ms; played += blockMs)
+            {
+                midi.clear();
+                for (auto off = noteOffs.begin(); off != noteOffs.end();)
+                {
+                    if (off->first > blocks)
+                    {
+                        ++off;
+                        continue;
+                    }
+                    midi.addEvent (juce::MidiMessage::noteOff (1, off->second), 40);
+                    off = noteOffs.erase (off);
+                }
+
+                if (notesOn && blocks % 6 == 0)
+                {
+                    const int note = 60 + (blocks / 6) % 12;
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 200);
+                    noteOffs.push_back ({ blocks + 12, note });
+                }
+
+                const bool pedalDown = notesOn && blocks % 100 >= 50;
+                if (pedalDown != pedal)
+                {
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, pedalDown ? 127 : 0), 100);
+                    pedal = pedalDown;
+                }
+
+                rig.processor->processBlock (audio, midi);
+                head.sample += block;
+                ++blocks;
+                fakeNowMs = fakeNowMs.load() + blockMs;
+                rig.provider->log->deliverDue();
+
+                if (everyTick != nullptr && blocks % (MIDI_scan::tickMs / (int) blockMs) == 0)
+                    everyTick();
+            }
+        }
+
+        // No new notes from here on; those sounding still end.
+        void stopNotes() { notesOn = false; }
+
+    private:
+        ScanRig& rig;
+        PlayingHead head;
+        juce::AudioBuffer<float> audio;
+        juce::MidiBuffer midi;
+        int blocks = 0;
+        bool notesOn = true, pedal = false;
+        std::vector<std::pair<int, int>> noteOffs;   // (block, note)
+    };
+
+    // What the synth behind a port made of what it heard, read as a synth
+    // reads it.
+    struct SynthHeard
+    {
+        explicit SynthHeard (const std::vector<SentMessage>& messages)
+        {
+            std::set<int> sounding;
+            double lastPulseMs = -1.0;
+
+            for (const auto& sent : messages)
+            {
+                const auto& m = sent.message;
+                const auto status = m.getRawData()[0];
+
+                if (m.isNoteOn())
+                {
+                    // Struck again while on: the first one never got its end.
+                    ++noteOns;
+                    if (! sounding.insert (m.getChannel() * 128 + m.getNoteNumber()).second)
+                        ++notesWithoutEnd;
+                }
+                else if (m.isNoteOff())
+                {
+                    sounding.erase (m.getChannel() * 128 + m.getNoteNumber());
+                }
+                else if (status == 0xf8)
+                {
+                    if (lastPulseMs >= 0.0)
+                        longestPulseGapMs = juce::jmax (longestPulseGapMs, sent.sentMs - lastPulseMs);
+                    lastPulseMs = sent.sentMs;
+                    ++pulses;
+                }
+                else if (status == 0xf2)
+                {
+                    ++songPositions;
+                }
+                else if (status == 0xfa || status == 0xfb)
+                {
+                    ++continues;
+                    leftRunning = true;
+                }
+                else if (status == 0xfc)
+                {
+                    leftRunning = false;
+                }
+                else if (m.isSustainPedalOn() || m.isSustainPedalOff())
+                {
+                    pedalLeftDown = m.isSustainPedalOn();
+                }
+            }
+
+            notesWithoutEnd += (int) sounding.size();
+        }
+
+        int noteOns = 0, notesWithoutEnd = 0, pulses = 0, songPositions = 0, continues = 0;
+        double longestPulseGapMs = 0.0;
+        bool leftRunning = false, pedalLeftDown = false;
+    };
+
+    // Steps the help page of an editor opened while the host plays, until it
+    // ends, letting the synth answer what it was asked before each step.
+    void scanWhilePlaying (ScanRig& rig, PlayingHost& host, MainComp& editor)
+    {
+        ASSERT_NE (editor.midiScan, nullptr);
+        auto& scan = *editor.midiScan;
+        scan.stopTimer();
+
+        host.play (6000.0, [&]
+        {
+            rig.emulator.waitUntilIdle (5000, false);
+            scan.advance (MIDI_scan::tickMs);
+        });
+        ASSERT_FALSE (scan.isScanning());
+    }
+}
+
+// The editor opens on its help page while the host plays, and the scan looks
+// for the synth at every pair of ports, with MIDI In set to NONE (the synth
+// answers, but only on a pair with the output in use) or with a synth that
+// does not answer. The synth on the output in use hears every pulse in time,
+// every note's end, and no second song position and continue.
+TEST (HelpPage, OpeningTheEditorWhileTheHostPlaysNeverInterruptsTheSynth)
+{
+    struct Case
+    {
+        const char* name;
+        bool inputNone;
+        MophoEmulator::Answer answer;
+    };
+
+    for (const auto& c : { Case { "MIDI In NONE", true, MophoEmulator::Answer::normally },
+                           Case { "synth not answering", false, MophoEmulator::Answer::never } })
+    {
+        SCOPED_TRACE (c.name);
+        ScanRig rig;
+        rig.emulator.setAnswer (c.answer);
+        auto& state = rig.state();
+        state.selectOutputPort (2);
+        if (! c.inputNone)
+            state.selectInputPort (2);
+
+        PlayingHost host (rig);
+        host.play (1000.0);
+        {
+            MainComp editor (rig.processor.get());
+            editor.setSize (1191, 700);
+            scanWhilePlaying (rig, host, editor);
+        }
+        host.stopNotes();
+        host.play (1000.0);
+
+        const SynthHeard heard (rig.provider->log->heardOn ("out-2"));
+        EXPECT_GT (heard.noteOns, 100);
+        EXPECT_EQ (heard.notesWithoutEnd, 0);
+        EXPECT_GT (heard.pulses, 300);
+        EXPECT_LE (heard.longestPulseGapMs, 2.0 * pulseMs);
+        EXPECT_EQ (heard.songPositions, 1);
+        EXPECT_EQ (heard.continues, 1);
+        EXPECT_FALSE (heard.pedalLeftDown);
+        EXPECT_EQ (state.ports->selectedOutput, 1);
+    }
+}
+
+// The output goes while the host plays and notes sound: the user picks
+// another, the plug-in closes, or the help page finds the synth on another
+// pair. The synth on the old output is left with no note on, its pedal up
+// and its clock stopped; the one on the new output is brought in once.
+TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
+{
+    enum class Goes { chosenAway, pluginCloses, synthFoundElsewhere };
+
+    for (const auto goes : { Goes::chosenAway, Goes::pluginCloses, Goes::synthFoundElsewhere })
+    {
+        SCOPED_TRACE ((int) goes);
+        ScanRig rig;   // the synth on the second pair
+        const auto log = rig.provider->log;   // outlives the plug-in's devices
+        rig.state().selectOutputPort (1);
+
+        PlayingHost host (rig);
+        host.play (1000.0);
+
+        switch (goes)
+        {
+            case Goes::chosenAway:
+                rig.state().selectOutputPort (2);
+                host.play (1000.0);
+                break;
+
+            case Goes::pluginCloses:
+                rig.processor.reset();
+                break;
+
+            case Goes::synthFoundElsewhere:
+            {
+                MainComp editor (rig.processor.get());
+                editor.setSize (1191, 700);
+                scanWhilePlaying (rig, host, editor);
+                EXPECT_EQ (rig.state().ports->selectedOutput, 1);
+                break;
+            }
+        }
+
+        const SynthHeard old (log->heardOn ("out-keys"));
+        EXPECT_GT (old.noteOns, 10);
+        EXPECT_EQ (old.notesWithoutEnd, 0);
+        EXPECT_EQ (old.continues, 1);
+        EXPECT_FALSE (old.leftRunning);
+        EXPECT_FALSE (old.pedalLeftDown);
+
+        if (goes != Goes::pluginCloses)
+        {
+            const SynthHeard fresh (log->heardOn ("out-2"));
+            EXPECT_EQ (fresh.songPositions, 1);
+            EXPECT_EQ (fresh.continues, 1);
+            EXPECT_GT (fresh.pulses, 10);
+        }
+    }
+}
+
+// After a scan that found nothing, the MIDI page's boxes name the ports open
+// (NONE where none is), as the port file does.
+TEST (HelpPage, AfterAFailedScanTheMidiPageShowsThePortsOpen)
+{
+    for (const bool outputInUse : { false, true })
+    {
+        SCOPED_TRACE (outputInUse ? "an output in use" : "no ports chosen");
+        ScanRig rig;
+        rig.emulator.setAnswer (MophoEmulator::Answer::never);
+        auto& state = rig.state();
+        if (outputInUse)
+        {
+            state.selectOutputPort (2);
+            state.loadOrSavePortSettings (1);
+        }
+
+        MainComp editor (rig.processor.get());
+        editor.setSize (1191, 700);
+        ASSERT_NE (editor.midiScan, nullptr);
+        editor.midiScan->stopTimer();
+        ASSERT_TRUE (rig.runToEnd (*editor.midiScan));
+        ASSERT_EQ (editor.midiScan->getPhase(), MIDI_scan::Phase::notFound);
+
+        editor.showMidiSetup (true);
+        ASSERT_NE (editor.midiSetup, nullptr);
+        const auto& page = *editor.midiSetup;
+        const auto file = portFileOnDisk();
+        EXPECT_EQ (page.inputNames[page.selectedInput], "NONE");
+        EXPECT_EQ (page.outputNames[page.selectedOutput], outputInUse ? "MIDI Interface 2" : "NONE");
+        EXPECT_FALSE (page.inputOpen);
+        EXPECT_EQ (page.outputOpen, outputInUse);
+        EXPECT_EQ (file[0], page.inputNames[page.selectedInput]);
+        EXPECT_EQ (file[1], page.outputNames[page.selectedOutput]);
+        editor.showMidiSetup (false);
+    }
 }
 
 //==============================================================================

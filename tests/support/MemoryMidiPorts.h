@@ -3,15 +3,30 @@
 #include "core/MidiPorts.h"
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
 class RecordingOutput;
 
+// One message as an output's sender handed it to the device.
+struct SentMessage
+{
+    juce::MidiMessage message;
+    double timeMs;        // when it was due
+    double sentMs;        // the sender's clock as it handed the message over
+    std::thread::id thread;
+
+    // Handed over at its time: not before it, and at most lateMs after.
+    bool onTime (double lateMs = 0.0) const { return sentMs >= timeMs && sentMs <= timeMs + lateMs; }
+};
+
 // What the in-memory devices of one provider did: which are open now, every
-// successful open in order, and how many messages the outputs were given.
-// Shared by the provider and its devices, so it outlives both.
+// successful open in order, how many messages the outputs were given and,
+// by port, every one of them across all openings of the port (what a synth
+// behind it heard, and when). Shared by the provider and its devices, so it
+// outlives both.
 struct MemoryPortLog
 {
     juce::StringArray openInputs, openOutputs;
@@ -21,29 +36,41 @@ struct MemoryPortLog
     // messagesSent once the open outputs were handed all that is queued.
     int sentSoFar();
 
+    // Has the open outputs hand over what is due by their clock now.
+    void deliverDue();
+
+    std::vector<SentMessage> heardOn (const juce::String& identifier)
+    {
+        const juce::ScopedLock sl (heardLock);
+        return heard[identifier];
+    }
+
+    void hear (const juce::String& identifier, const SentMessage& sent)
+    {
+        const juce::ScopedLock sl (heardLock);
+        heard[identifier].push_back (sent);
+    }
+
     std::vector<RecordingOutput*> liveOutputs;
+
+private:
+    juce::CriticalSection heardLock;
+    std::map<juce::String, std::vector<SentMessage>> heard;
 };
 
 // In-memory MIDI ports for tests: an output that records what its sender
-// handed it, and a provider that lists whatever devices the test declares.
+// handed it (and may pass it on to a device behind it), and a provider that
+// lists whatever devices the test declares.
 class RecordingOutput final : public MidiOutputSink
 {
 public:
-    struct Sent
-    {
-        juce::MidiMessage message;
-        double timeMs;        // when it was due
-        double sentMs;        // the sender's clock as it handed the message over
-        std::thread::id thread;
-
-        // Handed over at its time: not before it, and at most lateMs after.
-        bool onTime (double lateMs = 0.0) const { return sentMs >= timeMs && sentMs <= timeMs + lateMs; }
-    };
+    using Sent = SentMessage;
 
     RecordingOutput() = default;
 
-    RecordingOutput (const juce::String& id, std::shared_ptr<MemoryPortLog> portLog)
-        : identifier (id), log (std::move (portLog))
+    RecordingOutput (const juce::String& id, std::shared_ptr<MemoryPortLog> portLog,
+                     std::unique_ptr<MidiOutputSink> passOnTo = nullptr)
+        : identifier (id), log (std::move (portLog)), behind (std::move (passOnTo))
     {
         log->openOutputs.add (identifier);
         log->outputOpens.add (identifier);
@@ -61,16 +88,28 @@ public:
 
     void sendMessageNow (const juce::MidiMessage& message, double dueMs, double nowMs) override
     {
+        const Sent record { message, dueMs, nowMs, std::this_thread::get_id() };
         {
             const juce::ScopedLock sl (lock);
-            sent.push_back ({ message, dueMs, nowMs, std::this_thread::get_id() });
+            sent.push_back (record);
         }
 
         if (log != nullptr)
+        {
+            log->hear (identifier, record);
             ++log->messagesSent;
+        }
+
+        if (behind != nullptr)
+            behind->sendMessageNow (message, dueMs, nowMs);
     }
 
-    void attachedTo (MidiOutputSender& s) override { sender = &s; }
+    void attachedTo (MidiOutputSender& s) override
+    {
+        sender = &s;
+        if (behind != nullptr)
+            behind->attachedTo (s);
+    }
 
     // Everything queued so far, handed over at once whatever its time, with
     // all that went before; the record is emptied.
@@ -103,6 +142,12 @@ public:
             sender->deliverQueued();
     }
 
+    void deliverDue()
+    {
+        if (sender != nullptr)
+            sender->deliverDue();
+    }
+
     juce::String identifier;
 
 private:
@@ -118,6 +163,7 @@ private:
     std::vector<Sent> sent;
     MidiOutputSender* sender = nullptr;
     std::shared_ptr<MemoryPortLog> log;
+    std::unique_ptr<MidiOutputSink> behind;
 };
 
 inline int MemoryPortLog::sentSoFar()
@@ -125,6 +171,12 @@ inline int MemoryPortLog::sentSoFar()
     for (auto* out : liveOutputs)
         out->deliverQueued();
     return messagesSent.load();
+}
+
+inline void MemoryPortLog::deliverDue()
+{
+    for (auto* out : liveOutputs)
+        out->deliverDue();
 }
 
 // An input the test drives: it keeps the callback it was opened with, so a

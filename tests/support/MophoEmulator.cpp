@@ -729,7 +729,7 @@ void MophoEmulator::clearReceived()
     core->received.clear();
 }
 
-bool MophoEmulator::waitUntilIdle (int timeoutMs) const
+bool MophoEmulator::waitUntilIdle (int timeoutMs, bool handOverQueued) const
 {
     // What the plug-in has queued counts as in flight: its sender hands it
     // over first (the sender thread takes this lock, so it is not held here).
@@ -738,7 +738,7 @@ bool MophoEmulator::waitUntilIdle (int timeoutMs) const
         std::lock_guard<std::mutex> lk (core->m);
         sender = core->sender;
     }
-    if (sender != nullptr)
+    if (sender != nullptr && handOverQueued)
         sender->deliverQueued();
 
     std::unique_lock<std::mutex> lk (core->m);

@@ -133,8 +133,9 @@ public:
     // Waits, bounded by the timeout; false when it ran out.
 
     // Nothing in flight either way: everything sent (the plug-in's queue
-    // included) has been taken and answered.
-    bool waitUntilIdle (int timeoutMs = 5000) const;
+    // included, unless a test that keeps time itself leaves it to the
+    // sender's clock) has been taken and answered.
+    bool waitUntilIdle (int timeoutMs = 5000, bool handOverQueued = true) const;
     bool waitForRequests (int count, int timeoutMs = 5000) const;
 
     // Milliseconds that this many bytes take on the wire.

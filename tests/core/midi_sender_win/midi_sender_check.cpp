@@ -2,14 +2,22 @@
 // Win32 semaphore that the audio thread posts without a lock, timed waits in
 // whole milliseconds, and a device called from the sender's own thread only.
 // Real time here is Windows' (under Wine); the bounds are loose, and what must
-// hold exactly (order, nothing early, nothing lost) is checked exactly. Prints
-// one line per check and exits 1 when any failed.
+// hold exactly (order, nothing early, nothing lost) is checked exactly. The
+// sender's lateness over some seconds of clock and notes is printed, not
+// judged. Prints one line per check and exits 1 when any failed.
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include "core/MidiOutputSender.h"
 #include "core/WakeSemaphore.h"
 #include "support/CheckLines.h"
+#include "support/SenderTiming.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+ #define NOMINMAX
+#endif
+#include <windows.h>
 
 #include <mutex>
 #include <thread>
@@ -188,6 +196,21 @@ namespace
         }
         lines.check (received == 0 && nowMs() - t0 < 5000.0, "a sender stops at once, with a message still waiting");
     }
+
+    void latenessChecks()
+    {
+        // The thread raises itself (JUCE's real-time start would move the
+        // whole host process into the real-time class): in this program's
+        // normal class that is time-critical.
+        int priority = THREAD_PRIORITY_ERROR_RETURN;
+        const auto timing = SenderTiming::run (8.0, [&priority] { priority = GetThreadPriority (GetCurrentThread()); });
+
+        lines.check (priority == THREAD_PRIORITY_TIME_CRITICAL,
+                     "the sender's thread runs at time-critical priority (" + juce::String (priority) + ")");
+        lines.note ("lateness: " + timing.describeLateness());
+        lines.note ("pulse gaps off by more than a period: " + juce::String (timing.pulseGapsOffByAPeriod)
+                    + " of " + juce::String (timing.pulseGaps));
+    }
 }
 
 int main()
@@ -196,5 +219,6 @@ int main()
     timingChecks();
     producerChecks();
     stopChecks();
+    latenessChecks();
     return lines.finish();
 }
