@@ -79,7 +79,6 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noe
 
     // The first call anchors the grid: it says nothing of how the calls
     // spread, and a host that pre-fills its buffers makes it the latest.
-    lastX = 0.0;
     lastCallMs = lastCallGridMs = nowMs;
     lastCounted = false;
 
@@ -137,7 +136,6 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
         if (counts)
             noteCall (x, ! backToBack);
 
-        lastX = x;
         lastCallMs = nowMs;
         lastCallGridMs = gridMs;
         lastCounted = counts;

@@ -15,14 +15,16 @@
 // it reaches the synth in the host's order and at the host's spacing.
 //
 // The line is a grid that moves on by each block's nominal length, plus an
-// offset. Each call tells how late it came against the grid; the offset is
-// steered to where the latest call of the last two seconds or so (the host's
-// own jitter and its blocks back to back) would still find its block ahead of
-// it, plus a small margin. Steering bends the spacing of the samples by at
-// most maxBend, in proportion to how far off the line is, so a small error
-// is corrected gently and a large one (after a catch-up, a pre-filled
-// buffer, a lowered MIDI delay) within seconds. The grid's nominal rate
-// against the calls also follows the drift of the audio device's clock.
+// offset. Each call tells how late it came against the grid. Windows of a
+// quarter second or more gather the calls: where their mean stands (a line
+// fitted through the windows' means, which follows an audio device's clock
+// drifting against the system's), how far above the mean the latest came,
+// and how much they jitter, over the last two seconds or so. The offset is
+// steered into a band from the latest call plus marginMs to that plus a
+// quarter of the jitter; it bends the spacing of the samples by at most
+// maxBend, in proportion to how far off the line is, so a small error is
+// corrected gently and a large one (after a catch-up, a pre-filled buffer,
+// a lowered MIDI delay) within seconds.
 //
 // What holds whatever the host does:
 // - nothing is placed before its call (plus the delay): a call later than
@@ -140,9 +142,7 @@ private:
     double targetDelayMs = 0.0;        // the delay asked for
     double nextStartMs = -1.0e300;
 
-    // The last call: how late against the grid, the audio placed since, and
-    // whether it counted.
-    double lastX = 0.0;
+    // The last call: when, where the grid stood, and whether it counted.
     double lastCallMs = 0.0, lastCallGridMs = 0.0;
     bool lastCounted = false;
 
