@@ -202,8 +202,13 @@ void MidiOutputSender::run()
         const auto barrier = barrierRequested.load (std::memory_order_acquire);
         const bool everything = everythingRequested.load (std::memory_order_acquire) > barrierReported;
 
+        // The clock is read before the queue: everything due by then was
+        // queued by then, so it is all taken in this pass, and a message
+        // queued while the pass runs (due later than the pass began) never
+        // finds one due before it already sent.
+        const double passStartMs = clock.load()();
         takeNewRecords();
-        sendPending (everything);
+        sendPending (everything, passStartMs);
         releaseSentRecords();
 
         if (barrier > barrierReported)
@@ -352,11 +357,8 @@ void MidiOutputSender::takeNewRecords()
     }
 }
 
-void MidiOutputSender::sendPending (bool everything)
+void MidiOutputSender::sendPending (bool everything, double passStartMs)
 {
-    const auto now = clock.load();
-    const double passStartMs = now();
-
     while (! pending.empty() && (everything || pending.front().dueMs <= passStartMs))
     {
         if (threadShouldExit())

@@ -153,7 +153,7 @@ private:
 
     // The sender thread's part of a pass.
     void takeNewRecords();
-    void sendPending (bool everything);
+    void sendPending (bool everything, double passStartMs);
     void sendNextPending();
     void releaseSentRecords();
     void handToDevice (const juce::uint8* data, int size, double dueMs);
