@@ -5,19 +5,19 @@
 #include "editor/ClickFocus.h"
 #include "librarian/WindowPlatform.h"
 
-EmbedderFocus::EmbedderFocus (juce::Component& editorToWatch)
-    : editor (editorToWatch)
+EmbedderFocus::EmbedderFocus (juce::Component& editorToWatch, WindowTest ownsWindowTest)
+    : editor (editorToWatch),
+      ownsWindow (std::move (ownsWindowTest))
 {
     editor.addMouseListener (this, true);
-    editor.addKeyListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 EmbedderFocus::~EmbedderFocus()
 {
     stopTimer();
+    setKept (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
-    editor.removeKeyListener (this);
     editor.removeMouseListener (this);
 }
 
@@ -47,7 +47,7 @@ void EmbedderFocus::timerCallback()
         clicked = nullptr;
 
     if (kept != nullptr && ! kept->isShowing())
-        kept = nullptr;
+        setKept (nullptr);
 
     takeBackFromHost (kept);
 
@@ -60,15 +60,36 @@ bool EmbedderFocus::isKeptBox (juce::Component& c) const
     if (dynamic_cast<juce::TextEditor*> (&c) == nullptr || ! ClickFocus::takesTyping (c))
         return false;
 
+    // The editor's window is the top-level component the plug-in's wrapper
+    // holds it in. Another instance's windows are desktop windows as well,
+    // in the same process and the same JUCE: their boxes are that
+    // instance's to keep.
     auto* top = c.getTopLevelComponent();
-    return top == &editor || (top->isOnDesktop() && dynamic_cast<juce::AudioProcessorEditor*> (top) == nullptr);
+    return top == editor.getTopLevelComponent() || (ownsWindow != nullptr && ownsWindow (*top));
+}
+
+void EmbedderFocus::setKept (juce::Component* box)
+{
+    kept = box;
+    auto* window = box != nullptr ? box->getTopLevelComponent() : nullptr;
+
+    if (window == keptWindow.getComponent())
+        return;
+
+    if (keptWindow != nullptr)
+        keptWindow->removeKeyListener (this);
+
+    keptWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (this);
 }
 
 void EmbedderFocus::globalFocusChanged (juce::Component* focused)
 {
     if (focused != nullptr && isKeptBox (*focused))
     {
-        kept = focused;
+        setKept (focused);
         startTimer (intervalMs);
 
         // A dialog that gives its box the focus after a click on a menu item
@@ -84,27 +105,28 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
     // button): the box no longer keeps it.
     if (focused != nullptr && kept != nullptr && focused->getPeer() == kept->getPeer())
     {
-        kept = nullptr;
+        setKept (nullptr);
         return;
     }
 
     takeBackFromHost (kept);
 }
 
-bool EmbedderFocus::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool EmbedderFocus::keyPressed (const juce::KeyPress& key, juce::Component* window)
 {
-    // Nothing focused while keys reach the editor: its window lost the focus
-    // to the host's window holding it, and the mouse is over the editor.
+    // Nothing focused while keys reach the box's window: its window lost the
+    // focus (to the host's window, to the root window), and the X server
+    // hands the keys to the window under the mouse. Listened to on that
+    // window only, so the keys came to the window the box is in.
     auto* box = kept.getComponent();
 
     if (juce::Component::getCurrentlyFocusedComponent() != nullptr || box == nullptr
-        || ! box->isShowing() || box->getTopLevelComponent() != &editor)
+        || ! box->isShowing() || window != box->getTopLevelComponent())
         return false;
 
-    if (auto* peer = editor.getPeer())
-        peer->grabFocus();
-
-    box->grabKeyboardFocus();
+    // Handed to the box without moving the focus: taking it would have the
+    // box select all its text (as boxes that select all when focused do)
+    // when its window sees the focus arrive, after the first letters.
     return box->keyPressed (key);
 }
 
@@ -115,8 +137,7 @@ bool EmbedderFocus::takeBackFromHost (juce::Component* target)
 
     auto& window = *target->getTopLevelComponent();
 
-    if (! window.getScreenBounds().contains (juce::Desktop::getMousePosition())
-        || ! WindowPlatform::hostHasFocusAwayFrom (editor, window))
+    if (! WindowPlatform::hostHasFocusAwayFrom (editor, window) || ! WindowPlatform::showsUnderPointer (window))
         return false;
 
     if (target == clicked.getComponent())
