@@ -46,7 +46,8 @@ void EmbedderFocus::timerCallback()
     if (clicked != nullptr && (takeBackFromHost (clicked) || --checksLeft <= 0))
         clicked = nullptr;
 
-    if (kept != nullptr && ! kept->isShowing())
+    // A box gone or hidden (its dialog closed) no longer keeps its window's keys.
+    if (kept == nullptr || ! kept->isShowing())
         setKept (nullptr);
 
     takeBackFromHost (kept);
