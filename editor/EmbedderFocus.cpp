@@ -9,16 +9,18 @@ EmbedderFocus::EmbedderFocus (juce::Component& editorToWatch, WindowTest ownsWin
     : editor (editorToWatch),
       ownsWindow (std::move (ownsWindowTest))
 {
-    editor.addMouseListener (this, true);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.addGlobalMouseListener (this);
+    desktop.addFocusChangeListener (this);
 }
 
 EmbedderFocus::~EmbedderFocus()
 {
     stopTimer();
     setKept (nullptr);
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
-    editor.removeMouseListener (this);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.removeFocusChangeListener (this);
+    desktop.removeGlobalMouseListener (this);
 }
 
 namespace
@@ -28,6 +30,13 @@ namespace
 
 void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
 {
+    // A press anywhere (this plug-in's windows, another instance's) may move
+    // the focus on from the kept box.
+    userActed = true;
+
+    if (e.eventComponent != &editor && ! editor.isParentOf (e.eventComponent))
+        return;
+
     // Only for what takes typing: a menu the click opens is a window of its
     // own, which the host taking the focus for the editor would leave without
     // its keys.
@@ -91,6 +100,7 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
     if (focused != nullptr && isKeptBox (*focused))
     {
         setKept (focused);
+        userActed = false;
         startTimer (intervalMs);
 
         // A dialog that gives its box the focus after a click on a menu item
@@ -102,10 +112,20 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
         return;
     }
 
-    // The user moved the focus on within the box's own window (a list, a
-    // button): the box no longer keeps it.
     if (focused != nullptr && kept != nullptr && focused->getPeer() == kept->getPeer())
     {
+        // Nothing the user did moved it: JUCE gave the window's focus, as the
+        // window took the X focus again, to what it had when the window last
+        // lost it, which is not the box when the box took the focus from
+        // another window meanwhile (the other instance's, its editor's).
+        if (! userActed && kept->isShowing() && kept->isEnabled())
+        {
+            kept->grabKeyboardFocus();
+            return;
+        }
+
+        // The user moved the focus on within the box's own window (a list,
+        // a button): the box no longer keeps it.
         setKept (nullptr);
         return;
     }
@@ -115,6 +135,11 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
 
 bool EmbedderFocus::keyPressed (const juce::KeyPress& key, juce::Component* window)
 {
+    // A key the focused component left alone (Tab, a shortcut) may move the
+    // focus on from the kept box.
+    if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
+        userActed = true;
+
     // Nothing focused while keys reach the box's window: its window lost the
     // focus (to the host's window, to the root window), and the X server
     // hands the keys to the window under the mouse. Listened to on that

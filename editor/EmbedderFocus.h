@@ -47,9 +47,9 @@
 // focus in the host's window, while a text box shows, follows the mouse back
 // over the box's window (the dialog waits for that box's typing).
 //
-// Listens to the mouse of the editor and all its children, to the keys that
-// reach the kept box's window and to the desktop's focus changes; message
-// thread only, and it must die before the editor it watches and its windows.
+// Listens to the desktop's mouse presses and focus changes and to the keys
+// that reach the kept box's window; message thread only, and it must die
+// before the editor it watches and its windows.
 class EmbedderFocus : private juce::MouseListener,
                       private juce::FocusChangeListener,
                       private juce::KeyListener,
@@ -87,6 +87,10 @@ private:
     juce::Component::SafePointer<juce::Component> kept;
     juce::Component::SafePointer<juce::Component> keptWindow;
     int checksLeft = 0;
+
+    // A mouse press or a key the focused component left alone came since the
+    // kept box last took the focus.
+    bool userActed = false;
 
     JUCE_DECLARE_NON_COPYABLE (EmbedderFocus)
 };
