@@ -26,6 +26,19 @@ EmbedderFocus::~EmbedderFocus()
 namespace
 {
     constexpr int intervalMs = 50, clickWatchMs = 2000;
+
+    // Whether the box can take typing and nothing of its window lies over
+    // its middle: a panel the editor put over it (a message, a progress bar)
+    // has the user's eyes and keys instead.
+    bool showsInItsWindow (juce::Component& box)
+    {
+        if (! box.isShowing() || ! box.isEnabled())
+            return false;
+
+        auto& window = *box.getTopLevelComponent();
+        auto* seen = window.getComponentAt (window.getLocalPoint (&box, box.getLocalBounds().getCentre()));
+        return seen == &box || box.isParentOf (seen);
+    }
 }
 
 void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
@@ -118,14 +131,15 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
         // window took the X focus again, to what it had when the window last
         // lost it, which is not the box when the box took the focus from
         // another window meanwhile (the other instance's, its editor's).
-        if (! userActed && kept->isShowing() && kept->isEnabled())
+        if (! userActed && showsInItsWindow (*kept))
         {
             kept->grabKeyboardFocus();
             return;
         }
 
         // The user moved the focus on within the box's own window (a list,
-        // a button): the box no longer keeps it.
+        // a button), or a panel over the box took it: the box no longer
+        // keeps it.
         setKept (nullptr);
         return;
     }
