@@ -7,6 +7,13 @@
 
 namespace
 {
+    // JUCE's display connection, where JUCE has opened one.
+    ::Display* displayIfOpen()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    }
+
     ::Window nativeWindowOf (juce::Component& c)
     {
         auto* peer = c.getPeer();
@@ -77,8 +84,7 @@ namespace
 
 bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Component& anchor)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto own = nativeWindowOf (window);
     const auto anchorWindow = nativeWindowOf (*anchor.getTopLevelComponent());
 
@@ -101,8 +107,7 @@ bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Compone
 
 bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto own = nativeWindowOf (editor);
 
     if (display == nullptr || own == 0)
@@ -144,8 +149,7 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
 
 bool WindowPlatform::hostHasFocusAwayFrom (juce::Component& editor, juce::Component& window)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto editorWindow = nativeWindowOf (editor);
     const auto own = nativeWindowOf (window);
 
@@ -186,8 +190,7 @@ bool WindowPlatform::hostHasFocusAwayFrom (juce::Component& editor, juce::Compon
 
 bool WindowPlatform::showsUnderPointer (juce::Component& window)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto own = nativeWindowOf (window);
 
     if (display == nullptr || own == 0)

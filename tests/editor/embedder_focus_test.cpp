@@ -272,10 +272,7 @@ TEST (FileDialogOnScreen, ReturnSavesOnlyWhereTheLettersOfTheNameGo)
         window.addAndMakeVisible (behind);
         behind.setBounds (10, 10, 80, 24);
         window.setBounds (20, 20, 800, 600);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (pumpUntil ([&] { return window.isShowing() && window.getPeer()->isFocused(); }, 5000));
+        ASSERT_TRUE (showFocusedOnDesktop (window));
 
         FileMan files;
         files.useNativeDialog = false;
