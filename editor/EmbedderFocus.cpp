@@ -43,9 +43,11 @@ namespace
 
 void EmbedderFocus::mouseDown (const juce::MouseEvent& e)
 {
-    // A press anywhere (this plug-in's windows, another instance's) may move
-    // the focus on from the kept box.
-    userActed = true;
+    // A press in the kept box's window may move the focus on from the box.
+    // One in another window (the other instance's) moves it to that window,
+    // and JUCE's handing it back later is nothing the user did here.
+    if (kept != nullptr && e.eventComponent->getTopLevelComponent() == kept->getTopLevelComponent())
+        userActed = true;
 
     if (e.eventComponent != &editor && ! editor.isParentOf (e.eventComponent))
         return;

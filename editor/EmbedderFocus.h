@@ -33,11 +33,13 @@
 // - keys that reach the box's window with nothing focused go to that box:
 //   those typed before the focus came back, and those the X server hands to
 //   the window under the mouse while the focus is on the root window (where
-//   a window manager such as icewm leaves it) or on the host's window. The
-//   letters of a name then go where its Return goes: Return reaches the
-//   dialog's default button through its window whatever has the focus, so
-//   the letters would otherwise be lost and the file saved under the name
-//   offered.
+//   a window manager such as icewm leaves it) or on the host's window, so
+//   the letters of a name go where its Return goes;
+// - a focus JUCE moves within the box's window by itself goes back to the
+//   box while nothing of the window covers it: as the window takes the X
+//   focus again, JUCE hands it to what had it when the window last lost it,
+//   which is not the box when the box took the focus from another window
+//   meanwhile (the other instance's), and the name typed next would be lost.
 // Only this editor's own boxes are kept (its editor's window, its library
 // window and the dialogs in them): with two instances in one host, each
 // keeps its own, and a box behind another window (the other instance's
@@ -88,8 +90,8 @@ private:
     juce::Component::SafePointer<juce::Component> keptWindow;
     int checksLeft = 0;
 
-    // A mouse press or a key the focused component left alone came since the
-    // kept box last took the focus.
+    // A mouse press or a key the focused component left alone came in the
+    // kept box's window since the box last took the focus.
     bool userActed = false;
 
     JUCE_DECLARE_NON_COPYABLE (EmbedderFocus)

@@ -283,7 +283,7 @@ TEST (FileDialogOnScreen, ReturnSavesOnlyWhereTheLettersOfTheNameGo)
             behind.grabKeyboardFocus();
 
         // Escape last: it cancels a dialog still open, whatever has the focus.
-        for (const auto key : { XK_a, XK_b, XK_Return, XK_Escape })
+        for (const KeySym key : { XK_a, XK_b, XK_Return, XK_Escape })
             pressKey (key);
 
         ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 5000));
