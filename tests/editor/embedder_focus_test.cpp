@@ -283,7 +283,9 @@ TEST (FileDialogOnScreen, ReturnSavesOnlyWhereTheLettersOfTheNameGo)
             behind.grabKeyboardFocus();
 
         // Escape last: it cancels a dialog still open, whatever has the focus.
-        for (const KeySym key : { XK_a, XK_b, XK_Return, XK_Escape })
+        const KeySym keys[] = { XK_a, XK_b, XK_Return, XK_Escape };
+
+        for (const auto key : keys)
             pressKey (key);
 
         ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 5000));
