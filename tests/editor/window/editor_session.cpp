@@ -12,7 +12,8 @@
 //   editor_session --format VST3|VST --file <plug-in> --script <file> --out <folder>
 //
 // Script lines (coordinates in the pixels of the editor the steps address,
-// instance 0's until a 'use' step; '#' starts a comment):
+// instance 0's until a 'use' step, and may lie outside it; '#' starts a
+// comment):
 //   click X Y | rclick X Y        press and release a mouse button there
 //   open-menu X Y PX PY RRGGBB    one click there opens a menu that shows
 //                                 that colour at PX PY and stays open
@@ -48,7 +49,7 @@
 //   focus-root                    the X focus goes to the root window, as a
 //                                 window manager puts it when the focused
 //                                 window goes (one that does not move it on)
-//   add-instance X Y              a second instance of the plug-in, its editor
+//   add-instance X Y              another instance of the plug-in, its editor
 //                                 in a window of its own at that point of the
 //                                 screen; the steps after it address it
 //   use N                         the steps after it address instance N (0 is
@@ -575,12 +576,15 @@ namespace
             }
 
             // The path is the rest of the line: file names may hold blanks.
-            const auto path = resolve (rest.fromFirstOccurrenceOf (" ", false, false).trim());
+            // Made only for the steps that name one: a step's other words
+            // would make a relative path, which JUCE refuses.
+            const auto path = [&rest] { return resolve (rest.fromFirstOccurrenceOf (" ", false, false).trim()); };
 
             if (command == "wait-file")
             {
-                const bool ok = runMessagesUntil ([&] { return path.getSize() >= number (1); });
-                return check (ok, line + " (" + juce::String (path.getSize()) + " bytes)");
+                const auto file = path();
+                const bool ok = runMessagesUntil ([&] { return file.getSize() >= number (1); });
+                return check (ok, line + " (" + juce::String (file.getSize()) + " bytes)");
             }
 
             if (command == "files")
@@ -618,7 +622,7 @@ namespace
 
             if (command == "make-file")
             {
-                const auto& file = path;
+                const auto file = path();
                 file.getParentDirectory().createDirectory();
                 juce::MemoryBlock zeros ((size_t) number (1), true);
                 return check (file.replaceWithData (zeros.getData(), zeros.getSize()), line);
