@@ -31,7 +31,8 @@ set(tarsivo_on_screen_tests
     FileDialogOnScreen.TheNameBoxTakesTheFocusWithItsTextSelected
     ClicksOnScreen.EveryClickReachesItsPanelOrMenu
     XEventDrainOnScreen.AClickAlreadyReadFromTheDisplayIsHandled
-    EmbedderFocusOnScreen.TypingReachesTheTextBoxOfTheEditorEmbeddedInAJuceHost)
+    EmbedderFocusOnScreen.TypingReachesTheTextBoxOfTheEditorEmbeddedInAJuceHost
+    FileDialogOnScreen.ReturnSavesOnlyWhereTheLettersOfTheNameGo)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
 gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120

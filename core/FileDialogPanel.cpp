@@ -31,7 +31,6 @@ FileDialogPanel::FileDialogPanel (const juce::String& titleText, const juce::Fil
 
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
-    okButton.addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
     cancelButton.addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
     okButton.onClick = [this] { accept(); };
     cancelButton.onClick = [this] { cancel(); };
@@ -115,6 +114,18 @@ juce::TextEditor* FileDialogPanel::getNameBox() const
             return box->isReadOnly() ? nullptr : box;
 
     return nullptr;
+}
+
+bool FileDialogPanel::keyPressed (const juce::KeyPress& key)
+{
+    // Return reaches the panel from what has the focus inside it (the panel
+    // itself where the name box takes no typing); the name box and the file
+    // list answer it themselves.
+    if (! key.isKeyCode (juce::KeyPress::returnKey) || isAskingToReplace())
+        return false;
+
+    accept();
+    return true;
 }
 
 void FileDialogPanel::focusGained (FocusChangeType)

@@ -53,6 +53,13 @@ public:
     // panel keep it, for Return and Escape.
     void focusGained (FocusChangeType) override;
 
+    // Return is OK only where the dialog has the focus, so it goes where the
+    // letters of a name go: a shortcut of the OK button would take it from
+    // the whole window, and with the focus left on something behind the
+    // panel (a button of the editor) the letters would be lost and Return
+    // save under the name offered.
+    bool keyPressed (const juce::KeyPress&) override;
+
 private:
     void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}

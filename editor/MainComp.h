@@ -117,6 +117,10 @@ public:
     void showMidiScan (bool open);
     void showAboutPanel (bool open, int period);
     void openLibraryWindow();
+
+    // Whether window is this editor's library window (not another instance's).
+    bool isOwnLibraryWindow (const juce::Component& window) const noexcept;
+
     void handleSequencerPageEvent (int code, int value);
 
     // The write dialog's WRITE: the edit buffer, with the dialog's name and

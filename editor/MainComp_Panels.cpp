@@ -380,6 +380,11 @@ void MainComp::openLibraryWindow()
     }
 }
 
+bool MainComp::isOwnLibraryWindow (const juce::Component& window) const noexcept
+{
+    return libraryWindow != nullptr && &window == libraryWindow.get();
+}
+
 //==============================================================================
 void MainComp::handleSequencerPageEvent (int code, int value)
 {

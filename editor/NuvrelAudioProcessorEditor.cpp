@@ -35,7 +35,10 @@ NuvrelAudioProcessorEditor::NuvrelAudioProcessorEditor (NuvrelAudioProcessor* p)
     const auto size = sizeForWidth (owner.lastUIWidth);
     setSize (size.getWidth(), size.getHeight());
 
-    embedderFocus = std::make_unique<EmbedderFocus> (*this);
+    embedderFocus = std::make_unique<EmbedderFocus> (*this, [this] (const juce::Component& window)
+    {
+        return mainComp != nullptr && mainComp->isOwnLibraryWindow (window);
+    });
 }
 
 NuvrelAudioProcessorEditor::~NuvrelAudioProcessorEditor()

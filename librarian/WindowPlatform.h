@@ -43,4 +43,10 @@ namespace WindowPlatform
     // (the library window). False for any other window, or where windows are
     // not X11's.
     bool hostHasFocusAwayFrom (juce::Component& editor, juce::Component& window);
+
+    // Whether `window`'s native window is what the user sees under the mouse
+    // pointer: the topmost window there, or one inside it. A window that
+    // merely contains the point may lie behind another one (another plug-in's
+    // editor, a host's window). False where windows are not X11's.
+    bool showsUnderPointer (juce::Component& window);
 }

@@ -7,6 +7,13 @@
 
 namespace
 {
+    // JUCE's display connection, where JUCE has opened one.
+    ::Display* displayIfOpen()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    }
+
     ::Window nativeWindowOf (juce::Component& c)
     {
         auto* peer = c.getPeer();
@@ -77,8 +84,7 @@ namespace
 
 bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Component& anchor)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto own = nativeWindowOf (window);
     const auto anchorWindow = nativeWindowOf (*anchor.getTopLevelComponent());
 
@@ -101,8 +107,7 @@ bool WindowPlatform::keepAboveTopLevelOf (juce::Component& window, juce::Compone
 
 bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto own = nativeWindowOf (editor);
 
     if (display == nullptr || own == 0)
@@ -144,8 +149,7 @@ bool WindowPlatform::askEmbedderForKeyboardFocus (juce::Component& editor)
 
 bool WindowPlatform::hostHasFocusAwayFrom (juce::Component& editor, juce::Component& window)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = displayIfOpen();
     const auto editorWindow = nativeWindowOf (editor);
     const auto own = nativeWindowOf (window);
 
@@ -182,6 +186,42 @@ bool WindowPlatform::hostHasFocusAwayFrom (juce::Component& editor, juce::Compon
 
         w = parent;
     }
+}
+
+bool WindowPlatform::showsUnderPointer (juce::Component& window)
+{
+    auto* display = displayIfOpen();
+    const auto own = nativeWindowOf (window);
+
+    if (display == nullptr || own == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    // The server names, of a window's children, the topmost one holding the
+    // pointer: from the root down, that is the window the user sees there
+    // (a frame of the window manager's, then the client inside it). The
+    // depth only bounds a tree that changes under the walk.
+    auto w = x11->xDefaultRootWindow (display);
+
+    for (int depth = 0; depth < 32; ++depth)
+    {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+
+        if (! x11->xQueryPointer (display, w, &root, &child, &rootX, &rootY, &x, &y, &buttons) || child == None)
+            return false;
+
+
+        if (child == own)
+            return true;
+
+        w = child;
+    }
+
+    return false;
 }
 
 #endif

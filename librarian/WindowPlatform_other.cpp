@@ -18,4 +18,9 @@ bool WindowPlatform::hostHasFocusAwayFrom (juce::Component&, juce::Component&)
     return false;
 }
 
+bool WindowPlatform::showsUnderPointer (juce::Component&)
+{
+    return false;
+}
+
 #endif

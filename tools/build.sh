@@ -11,7 +11,7 @@ source tools/lib/packages.sh
 install_packages \
     juce-modules-source cmake ninja-build g++ pkg-config ccache \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    fonts-liberation2 xvfb openbox x11-utils xdotool ardour
+    fonts-liberation2 xvfb openbox icewm x11-utils xdotool ardour
 
 BUILD_DIR="${TARSIVO_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release

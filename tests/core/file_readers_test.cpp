@@ -490,10 +490,7 @@ TEST (FileDialogOnScreen, TheNameBoxTakesTheFocusWithItsTextSelected)
         SCOPED_TRACE (c.what);
         juce::Component window;
         window.setBounds (20, 20, 1000, 600);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (pumpUntil ([&] { return window.isShowing() && window.getPeer()->isFocused(); }, 5000));
+        ASSERT_TRUE (showFocusedOnDesktop (window));
 
         FileMan files;
         files.useNativeDialog = false;

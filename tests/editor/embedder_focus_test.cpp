@@ -2,9 +2,14 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <gtest/gtest.h>
 
+#include "core/FileMan.h"
 #include "editor/EmbedderFocus.h"
 #include "librarian/WindowPlatform.h"
 #include "support/GuiTestHelpers.h"
+#include "support/MessagePump.h"
+#include "support/TempSettingsFolder.h"
+
+#include <optional>
 
 #if JUCE_LINUX || JUCE_BSD
 
@@ -242,6 +247,53 @@ TEST (EmbedderFocusOnScreen, TypingReachesTheTextBoxOfTheEditorEmbeddedInAJuceHo
     pumpFor (300);
 
     EXPECT_FALSE (WindowPlatform::askEmbedderForKeyboardFocus (topLevel));
+}
+
+// Return is the save dialog's OK only where the letters of a name go. JUCE
+// may leave a window's focus on something behind the dialog (it hands the
+// focus back to what had it when the window last lost it, such as the button
+// that opened the dialog): the letters typed are then lost, and Return must
+// not save under the name offered. In the name box, both save under the
+// name typed. Real key events, as the server sends them: a button's shortcut
+// goes by the keys it sees held down.
+TEST (FileDialogOnScreen, ReturnSavesOnlyWhereTheLettersOfTheNameGo)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    TempSettingsFolder temp;
+
+    for (const bool focusBehind : { false, true })
+    {
+        SCOPED_TRACE (focusBehind ? "the focus on a button behind the dialog" : "the focus in the name box");
+
+        juce::Component window;
+        juce::TextButton behind ("FILE");
+        window.addAndMakeVisible (behind);
+        behind.setBounds (10, 10, 80, 24);
+        window.setBounds (20, 20, 800, 600);
+        ASSERT_TRUE (showFocusedOnDesktop (window));
+
+        FileMan files;
+        files.useNativeDialog = false;
+        std::optional<juce::File> chosen;
+        files.chooseFile (fileSaveLibrary, &window, [&] (const juce::File& f) { chosen = f; }, "Untitled");
+
+        if (focusBehind)
+            behind.grabKeyboardFocus();
+
+        // Escape last: it cancels a dialog still open, whatever has the focus.
+        const KeySym keys[] = { XK_a, XK_b, XK_Return, XK_Escape };
+
+        for (const auto key : keys)
+            pressKey (key);
+
+        ASSERT_TRUE (pumpUntil ([&] { return chosen.has_value(); }, 5000));
+        EXPECT_EQ (chosen->getFullPathName(), focusBehind ? juce::String() : temp.folder.getChildFile ("ab.m_l").getFullPathName());
+
+        window.removeFromDesktop();
+        dispatchQueuedMessages();
+    }
 }
 
 #endif

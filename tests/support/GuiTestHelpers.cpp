@@ -1,5 +1,7 @@
 #include "support/GuiTestHelpers.h"
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +67,14 @@ bool haveDisplay()
         ADD_FAILURE() << "no display, in a run that exists to give this test one";
 
     return false;
+}
+
+bool showFocusedOnDesktop (juce::Component& window)
+{
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    return pumpUntil ([&] { return window.isShowing() && window.getPeer()->isFocused(); }, 5000);
 }
 
 void clickOnScreen (juce::Component& window, juce::Point<int> at, juce::ModifierKeys button)

@@ -47,6 +47,11 @@ juce::Component* clickAt (juce::Component& root, juce::Point<int> at);
 // failure, so a test that can never run does not pass as skipped.
 bool haveDisplay();
 
+// Puts `window` on the desktop at its bounds, in front of the others, and
+// runs the message loop until it shows with the keyboard focus (at most 5 s);
+// whether it does.
+bool showFocusedOnDesktop (juce::Component& window);
+
 // A click as the window system delivers it: the pointer moves to `at` (in the
 // coordinates of `window`, which must be on the desktop), presses `button` and
 // releases it. JUCE finds the component under the pointer, as for a user's

@@ -7,6 +7,9 @@
 # Needs the packages xvfb, openbox and x11-utils (tools/build.sh and the Wine
 # scripts install them). Exits with the command's status.
 #
+# TARSIVO_WM=icewm starts icewm instead of openbox (package icewm): unlike
+# openbox it leaves the X focus where a client put it, on the root window too.
+#
 # Runs started together (other worktrees' tests on the same machine) each get
 # a screen of their own: a free number is taken and its server started one run
 # at a time (xvfb-run -a only looks for a free number, so two runs could take
@@ -18,8 +21,15 @@
 # as the window manager connected, which then found no display.
 set -euo pipefail
 
-for tool in Xvfb flock openbox xprop xlsatoms; do
-    command -v "$tool" > /dev/null || { echo "on_screen.sh: $tool is missing (install xvfb, openbox and x11-utils)" >&2; exit 1; }
+window_manager="${TARSIVO_WM:-openbox}"
+case "$window_manager" in
+    openbox | icewm) ;;
+    *) echo "on_screen.sh: TARSIVO_WM must be openbox or icewm, not $window_manager" >&2; exit 1 ;;
+esac
+
+for tool in Xvfb:xvfb flock:util-linux "$window_manager:$window_manager" xprop:x11-utils xlsatoms:x11-utils; do
+    command -v "${tool%%:*}" > /dev/null \
+        || { echo "on_screen.sh: ${tool%%:*} is missing (install the package ${tool#*:})" >&2; exit 1; }
 done
 
 work="$(mktemp -d)"
@@ -52,7 +62,7 @@ exec 9>&-
 [ -S "/tmp/.X11-unix/X$number" ] || { echo "on_screen.sh: Xvfb did not start within 60 s" >&2; exit 1; }
 export DISPLAY=":$number"
 
-openbox > /dev/null 2>&1 &
+"$window_manager" > /dev/null 2>&1 &
 wm=$!
 
 # The window manager owns the screen once it has set its check window;

@@ -5,11 +5,15 @@
 // (X input focus, window stacking); checks read the screen's pixels from the X
 // server, so whatever covers the editor (a menu, another panel) is what they
 // see. One line per step, non-zero exit on any failure; a process that dies on
-// the way (an X error, a crash) fails the test by its exit code.
+// the way (an X error, a crash) fails the test by its exit code. A second
+// instance of the plug-in can join the first in the same process, each editor
+// in a window of its own, as in a host with two tracks of it.
 //
 //   editor_session --format VST3|VST --file <plug-in> --script <file> --out <folder>
 //
-// Script lines (coordinates in the editor's pixels; '#' starts a comment):
+// Script lines (coordinates in the pixels of the editor the steps address,
+// instance 0's until a 'use' step, and may lie outside it; '#' starts a
+// comment):
 //   click X Y | rclick X Y        press and release a mouse button there
 //   open-menu X Y PX PY RRGGBB    one click there opens a menu that shows
 //                                 that colour at PX PY and stays open
@@ -26,6 +30,10 @@
 //   key-until KEYSYM X Y W H RRGGBB  press the key again until the colour
 //                                 shows somewhere in that area
 //   wait-file MINBYTES PATH       until the file exists with at least that size
+//   files FOLDER/WILDCARD NAME... the files of that folder that match are
+//                                 exactly those named (none when no NAME);
+//                                 checked at once, so after a wait that shows
+//                                 the steps before it were handled
 //   wait-file-holds WORD PATH     until the file holds that word's bytes
 //   make-file BYTES PATH          a file of zero bytes of that size
 //   shot NAME [X Y W H]           writes NAME.png of the editor's screen area
@@ -38,6 +46,14 @@
 //   host-takes-focus              the host takes the X focus for its own
 //                                 window, as it does answering the window
 //                                 manager's WM_TAKE_FOCUS after a click
+//   focus-root                    the X focus goes to the root window, as a
+//                                 window manager puts it when the focused
+//                                 window goes (one that does not move it on)
+//   add-instance X Y              another instance of the plug-in, its editor
+//                                 in a window of its own at that point of the
+//                                 screen; the steps after it address it
+//   use N                         the steps after it address instance N (0 is
+//                                 the first)
 // PATH may start with ~/ for the home folder. Every wait gives up after 15 s.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -156,30 +172,159 @@ namespace
         std::atomic<int> blocks { 0 };
     };
 
-    struct Session
+    // The X input focus, as the server has it now.
+    ::Window inputFocus (Display* display)
     {
-        juce::File outFolder;
+        ::Window w = 0;
+        int revert = 0;
+        XGetInputFocus (display, &w, &revert);
+        return w;
+    }
+
+    // Keeps the loop running until the X focus has stayed put for 300 ms and
+    // 20 turns of the loop, however slow the machine (the host's answer, the
+    // window manager's and the plug-in's reply all come through this loop or
+    // after it), so the keys typed next go wherever it was left; where that is.
+    ::Window focusOnceStill (Display* display)
+    {
+        auto last = inputFocus (display);
+        auto stillSince = juce::Time::getMillisecondCounter();
+        int stillTurns = 0;
+        runMessagesUntil ([&]
+        {
+            const auto now = inputFocus (display);
+
+            if (now != last)
+            {
+                last = now;
+                stillSince = juce::Time::getMillisecondCounter();
+                stillTurns = 0;
+            }
+
+            return ++stillTurns >= 20 && juce::Time::getMillisecondCounter() - stillSince >= 300;
+        });
+        return last;
+    }
+
+    // One plug-in instance as a host keeps it: the audio side running, the
+    // editor in a desktop window of the host's.
+    struct Instance
+    {
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::unique_ptr<AudioDriver> audio;
         std::unique_ptr<editorhost::EditorWindow> window;
         juce::AudioProcessorEditor* editor = nullptr;
-        int passed = 0, failed = 0;
+        juce::Point<int> windowPosition { 20, 20 };
 
-        bool check (bool ok, const juce::String& what)
+        ~Instance()
         {
-            (ok ? passed : failed)++;
-            std::cout << (ok ? "PASS " : "FAIL ") << what << std::endl;
+            if (editor != nullptr)
+                closeEditor();
 
-            if (! ok && editor != nullptr)
-                writeShot ("failure");
+            if (plugin != nullptr)
+                deleteInstance();
+        }
 
-            return ok;
+        void start (std::unique_ptr<juce::AudioPluginInstance> p)
+        {
+            plugin = std::move (p);
+            plugin->prepareToPlay (44100.0, 256);
+            audio = std::make_unique<AudioDriver> (*plugin);
+            audio->startThread();
         }
 
         juce::Rectangle<int> editorArea() const
         {
             return editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
         }
+
+        bool openEditor()
+        {
+            XSetErrorHandler (xErrorHandler);
+            window = std::make_unique<editorhost::EditorWindow>();
+            XSetErrorHandler (xErrorHandler);
+            editor = plugin->createEditorIfNeeded();
+            XSetErrorHandler (xErrorHandler);
+
+            if (editor == nullptr)
+                return false;
+
+            window->setContentNonOwned (editor, true);
+            window->setTopLeftPosition (windowPosition);
+            XSetErrorHandler (xErrorHandler);
+            window->setVisible (true);
+            XSetErrorHandler (xErrorHandler);
+            window->toFront (true);
+
+            // On screen once the editor's own corner pixel is painted black.
+            return runMessagesUntil ([this] { return window->isShowing() && editor->getWidth() > 0; })
+                && runMessagesUntil ([this] { return editorhost::grabScreen (editorArea()).isValid(); });
+        }
+
+        // As a host does: its window lets go of the editor, which is deleted.
+        void closeEditor()
+        {
+            window->clearContentComponent();
+            delete editor;
+            editor = nullptr;
+            window.reset();
+            runMessages (1000);
+        }
+
+        void deleteInstance()
+        {
+            audio.reset();
+            plugin->releaseResources();
+            plugin.reset();
+            runMessages (500);
+        }
+    };
+
+    struct Session
+    {
+        juce::File outFolder;
+        std::function<std::unique_ptr<juce::AudioPluginInstance>()> createPlugin;
+        std::vector<std::unique_ptr<Instance>> instances;
+        size_t addressed = 0;
+        int passed = 0, failed = 0;
+
+        Instance& on() const { return *instances[addressed]; }
+
+        bool check (bool ok, const juce::String& what)
+        {
+            (ok ? passed : failed)++;
+            const auto who = instances.size() > 1 ? "[" + juce::String ((int) addressed) + "] " : juce::String();
+            std::cout << (ok ? "PASS " : "FAIL ") << who << what << std::endl;
+
+            // With two editors the one addressed may not be the one at fault.
+            if (! ok && ! instances.empty() && on().editor != nullptr)
+                writeShot ("failure", instances.size() > 1 ? screenArea() - on().editorArea().getPosition()
+                                                           : juce::Rectangle<int>());
+
+            return ok;
+        }
+
+        bool addInstance (juce::Point<int> windowPosition)
+        {
+            auto instance = std::make_unique<Instance>();
+            instance->windowPosition = windowPosition;
+
+            if (auto plugin = createPlugin())
+                instance->start (std::move (plugin));
+            else
+                return false;
+
+            instances.push_back (std::move (instance));
+            addressed = instances.size() - 1;
+            return on().openEditor();
+        }
+
+        static juce::Rectangle<int> screenArea()
+        {
+            return juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        }
+
+        juce::Rectangle<int> editorArea() const { return on().editorArea(); }
 
         juce::Point<int> toScreen (int x, int y) const
         {
@@ -204,48 +349,56 @@ namespace
                 png.writeImageToStream (shot, out);
         }
 
-        bool openEditor()
+        // Names where the X focus went, for the log.
+        juce::String describeFocus (Display* display, ::Window focus) const
         {
-            XSetErrorHandler (xErrorHandler);
-            window = std::make_unique<editorhost::EditorWindow>();
-            XSetErrorHandler (xErrorHandler);
-            editor = plugin->createEditorIfNeeded();
-            XSetErrorHandler (xErrorHandler);
+            if (focus == None)
+                return "nowhere";
 
-            if (editor == nullptr)
-                return false;
+            if (focus == PointerRoot)
+                return "the pointer's root";
 
-            window->setContentNonOwned (editor, true);
-            window->setTopLeftPosition (20, 20);
-            XSetErrorHandler (xErrorHandler);
-            window->setVisible (true);
-            XSetErrorHandler (xErrorHandler);
-            window->toFront (true);
+            if (focus == DefaultRootWindow (display))
+                return "the root window";
 
-            // On screen once the editor's own corner pixel is painted black.
-            return runMessagesUntil ([this] { return window->isShowing() && editor->getWidth() > 0; })
-                && runMessagesUntil ([this] { return editorhost::grabScreen (editorArea()).isValid(); });
+            const auto name = "window 0x" + juce::String::toHexString ((juce::int64) focus);
+
+            // Up the tree to a host's window: its editor's window and its key
+            // proxy are inside it.
+            for (auto w = focus;;)
+            {
+                for (size_t i = 0; i < instances.size(); ++i)
+                    if (auto* peer = instances[i]->window != nullptr ? instances[i]->window->getPeer() : nullptr)
+                        if (w == (::Window) (juce::pointer_sized_uint) peer->getNativeHandle())
+                            return (w == focus ? juce::String() : name + " inside ")
+                                 + "the host's window of instance " + juce::String ((int) i);
+
+                ::Window root = 0, parent = 0, *children = nullptr;
+                unsigned int count = 0;
+
+                if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+                    return name;
+
+                if (children != nullptr)
+                    XFree (children);
+
+                if (parent == 0 || parent == root)
+                    return name;
+
+                w = parent;
+            }
         }
 
-        // As a host does: its window lets go of the editor, which is deleted.
-        void closeEditor()
+        // The window manager's WM_TAKE_FOCUS, sent to the host's window of the
+        // instance addressed: the host's own JUCE answers it as after a click,
+        // with its window (VST2 hosting) or, through XEmbed (VST3 hosting),
+        // its key proxy or the editor's window while its embedding component
+        // has the focus. Or the X focus put on the root window, where a window
+        // manager that does not move it on leaves it once the focused window
+        // is gone. The loop then runs until the X focus has stayed put.
+        bool moveFocus (bool toRoot)
         {
-            window->clearContentComponent();
-            delete editor;
-            editor = nullptr;
-            window.reset();
-            runMessages (1000);
-        }
-
-        // The window manager's WM_TAKE_FOCUS, sent to the host's window: the
-        // host's own JUCE answers it as after a click, with its window (VST2
-        // hosting) or, through XEmbed (VST3 hosting), its key proxy or the
-        // editor's window while its embedding component has the focus. The
-        // loop then runs until the X focus has stayed put for a while, so
-        // the keys typed next go wherever the plug-in left it.
-        bool hostTakesFocus()
-        {
-            auto* peer = window != nullptr ? window->getPeer() : nullptr;
+            auto* peer = on().window != nullptr ? on().window->getPeer() : nullptr;
             auto* display = XOpenDisplay (nullptr);
 
             if (peer == nullptr || display == nullptr)
@@ -255,58 +408,27 @@ namespace
                 return false;
             }
 
-            const auto hostWindow = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-            XEvent event {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = hostWindow;
-            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_TAKE_FOCUS", False);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent (display, hostWindow, False, NoEventMask, &event);
+            if (toRoot)
+            {
+                XSetInputFocus (display, DefaultRootWindow (display), RevertToNone, CurrentTime);
+            }
+            else
+            {
+                const auto hostWindow = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+                XEvent event {};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = hostWindow;
+                event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+                event.xclient.format = 32;
+                event.xclient.data.l[0] = (long) XInternAtom (display, "WM_TAKE_FOCUS", False);
+                event.xclient.data.l[1] = CurrentTime;
+                XSendEvent (display, hostWindow, False, NoEventMask, &event);
+            }
+
             XSync (display, False);
-
-            const auto focus = [display]
-            {
-                ::Window w = 0;
-                int revert = 0;
-                XGetInputFocus (display, &w, &revert);
-                return w;
-            };
-
-            // Still for 300 ms and 20 turns of the loop, however slow the
-            // machine: the host's answer and the plug-in's reply both come
-            // through this loop.
-            auto last = focus();
-            auto stillSince = juce::Time::getMillisecondCounter();
-            int stillTurns = 0;
-            runMessagesUntil ([&]
-            {
-                const auto now = focus();
-
-                if (now != last)
-                {
-                    last = now;
-                    stillSince = juce::Time::getMillisecondCounter();
-                    stillTurns = 0;
-                }
-
-                return ++stillTurns >= 20 && juce::Time::getMillisecondCounter() - stillSince >= 300;
-            });
-
-            std::cout << "INFO the X focus is now on " << (last == hostWindow ? juce::String ("the host's window")
-                                                                               : "window 0x" + juce::String::toHexString ((juce::int64) last))
-                      << std::endl;
+            std::cout << "INFO the X focus is now on " << describeFocus (display, focusOnceStill (display)) << std::endl;
             XCloseDisplay (display);
             return true;
-        }
-
-        void deleteInstance()
-        {
-            audio.reset();
-            plugin->releaseResources();
-            plugin.reset();
-            runMessages (500);
         }
 
         static juce::File resolve (const juce::String& path)
@@ -454,12 +576,31 @@ namespace
             }
 
             // The path is the rest of the line: file names may hold blanks.
-            const auto path = resolve (rest.fromFirstOccurrenceOf (" ", false, false).trim());
+            // Made only for the steps that name one: a step's other words
+            // would make a relative path, which JUCE refuses.
+            const auto path = [&rest] { return resolve (rest.fromFirstOccurrenceOf (" ", false, false).trim()); };
 
             if (command == "wait-file")
             {
-                return check (runMessagesUntil ([&] { return path.getSize() >= number (1); }),
-                              line + " (" + juce::String (path.getSize()) + " bytes)");
+                const auto file = path();
+                const bool ok = runMessagesUntil ([&] { return file.getSize() >= number (1); });
+                return check (ok, line + " (" + juce::String (file.getSize()) + " bytes)");
+            }
+
+            if (command == "files")
+            {
+                // Names may not hold blanks here: each word after the first is one.
+                const auto pattern = resolve (words[1]);
+                juce::StringArray found, wanted (words);
+                wanted.removeRange (0, 2);
+
+                for (const auto& f : pattern.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                                  pattern.getFileName()))
+                    found.add (f.getFileName());
+
+                found.sort (false);
+                wanted.sort (false);
+                return check (found == wanted, line + " (found: " + found.joinIntoString (", ") + ")");
             }
 
             if (command == "wait-file-holds")
@@ -481,7 +622,7 @@ namespace
 
             if (command == "make-file")
             {
-                const auto& file = path;
+                const auto file = path();
                 file.getParentDirectory().createDirectory();
                 juce::MemoryBlock zeros ((size_t) number (1), true);
                 return check (file.replaceWithData (zeros.getData(), zeros.getSize()), line);
@@ -507,20 +648,33 @@ namespace
 
             if (command == "close-editor")
             {
-                closeEditor();
-                return check (plugin->getActiveEditor() == nullptr, line);
+                on().closeEditor();
+                return check (on().plugin->getActiveEditor() == nullptr, line);
             }
 
             if (command == "open-editor")
-                return check (editor == nullptr && openEditor(), line);
+                return check (on().editor == nullptr && on().openEditor(), line);
 
-            if (command == "host-takes-focus")
-                return check (hostTakesFocus(), line);
+            if (command == "host-takes-focus" || command == "focus-root")
+                return check (moveFocus (command == "focus-root"), line);
 
             if (command == "delete-instance")
             {
-                deleteInstance();
+                on().deleteInstance();
                 return check (true, line);
+            }
+
+            if (command == "add-instance")
+                return check (addInstance ({ number (1), number (2) }), line);
+
+            if (command == "use")
+            {
+                const bool known = juce::isPositiveAndBelow (number (1), (int) instances.size());
+
+                if (known)
+                    addressed = (size_t) number (1);
+
+                return check (known && on().editor != nullptr, line);
             }
 
             return check (false, "unknown step: " + line);
@@ -567,17 +721,18 @@ int main (int argc, char** argv)
     if (! session.check (! types.isEmpty(), format + " plug-in found in " + file))
         return 1;
 
-    juce::String error;
-    session.plugin = formats.createPluginInstance (*types[0], 44100.0, 256, error);
+    session.createPlugin = [&formats, &types]
+    {
+        juce::String error;
+        auto plugin = formats.createPluginInstance (*types[0], 44100.0, 256, error);
 
-    if (! session.check (session.plugin != nullptr, "instance created " + error))
-        return 1;
+        if (plugin == nullptr)
+            std::cout << "INFO no instance: " << error << std::endl;
 
-    session.plugin->prepareToPlay (44100.0, 256);
-    session.audio = std::make_unique<AudioDriver> (*session.plugin);
-    session.audio->startThread();
+        return plugin;
+    };
 
-    if (! session.check (session.openEditor(), "editor open in a window"))
+    if (! session.check (session.addInstance ({ 20, 20 }), "instance created, its editor open in a window"))
         return 1;
 
     for (auto line : juce::StringArray::fromLines (script.loadFileAsString()))
@@ -588,11 +743,12 @@ int main (int argc, char** argv)
             break;
     }
 
-    if (session.editor != nullptr)
-        session.closeEditor();
+    // As a host closing its project: every editor first, then every instance.
+    for (auto& instance : session.instances)
+        if (instance->editor != nullptr)
+            instance->closeEditor();
 
-    if (session.plugin != nullptr)
-        session.deleteInstance();
+    session.instances.clear();
 
     std::cout << "editor-session: " << session.passed << " passed, " << session.failed << " failed" << std::endl;
     return session.failed == 0 ? 0 : 1;

@@ -6,8 +6,11 @@
 #
 #   tests/editor/window/editor_session.sh <editor_session> <VST3|VST> <plug-in> <script> <out>
 #
-# Needs the packages xvfb, openbox, x11-utils and xdotool.
+# Needs the packages xvfb, openbox, x11-utils and xdotool (and icewm for
+# TARSIVO_WM=icewm, which on_screen.sh reads).
 set -euo pipefail
+
+command -v xdotool > /dev/null || { echo "editor_session.sh: xdotool is missing (install the package xdotool)" >&2; exit 1; }
 
 tool="${1:?editor_session}"
 format="${2:?VST3 or VST}"

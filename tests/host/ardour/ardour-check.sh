@@ -66,7 +66,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/vst3" "$wo
 unset DISPLAY WAYLAND_DISPLAY
 
 if ! command -v "$ardour_lua" >/dev/null || [ ! -x "$ardour_lib/ardour-vst3-scanner" ] || [ ! -x "$ardour_lib/ardour-vst-scanner" ]; then
-	verdict BAD "Ardour 7 found ($ardour_lua, scanners in $ardour_lib)"
+	verdict BAD "Ardour 7 found ($ardour_lua, scanners in $ardour_lib): install the package ardour"
 	echo "0 passed, 1 failed"
 	exit 1
 fi
