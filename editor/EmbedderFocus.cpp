@@ -120,7 +120,9 @@ void EmbedderFocus::globalFocusChanged (juce::Component* focused)
 
         // A dialog that gives its box the focus after a click on a menu item
         // gets no click into a text field: the host must be asked all the
-        // same, or its answer to that click goes to its key proxy.
+        // same, or its answer to that click goes to its key proxy. (Only an
+        // editor that is a window of its own can ask; inside a host's window
+        // the box is taken back as the host's answer comes.)
         if (focused->getTopLevelComponent() == &editor)
             WindowPlatform::askEmbedderForKeyboardFocus (editor);
 

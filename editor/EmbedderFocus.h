@@ -14,8 +14,10 @@
 // A host built on JUCE answers with its own window: with its key proxy when
 // it embeds the editor through XEmbed (its VST3 hosting), unless its
 // embedding component has the focus, which the editor asks for on a click
-// into a text field and whenever a text box of the editor takes the focus
-// (WindowPlatform::askEmbedderForKeyboardFocus); with its own top-level
+// into a text field (WindowPlatform::askEmbedderForKeyboardFocus; for a box
+// that takes the focus without a click, a dialog's, it asks only where the
+// editor is a window of its own: inside a host's window such a box is taken
+// back as below); with its own top-level
 // window otherwise (its VST2 hosting). Keys then reach the editor's window
 // only while the mouse is over it, and JUCE, which saw its window lose the
 // focus, has no component to give them to; anywhere else they go to the host.
