@@ -18,7 +18,6 @@ namespace
     // Where the calls come is told by the mean of at least this many.
     constexpr int levelCalls = 16;
 
-
     // A call later than this beyond the line is a stall, not jitter.
     constexpr double leastStallMs = 10.0;
 
@@ -44,11 +43,11 @@ void AudioTimeline::useRate (double sampleRate) noexcept
     }
 }
 
-double AudioTimeline::bandPart (int levelCalls) noexcept
+double AudioTimeline::bandPart (int calls) noexcept
 {
     // The mean of few calls strays further: the band covers about three of
     // its standard errors.
-    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, levelCalls)));
+    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, calls)));
 }
 
 double AudioTimeline::stallMs() const noexcept
@@ -124,14 +123,15 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
         // After a stall the calls come wherever the host resumed (later for
         // good, or back where they were once it has caught up): what was
         // learned before tells nothing of it.
-        if (lateMs > stallMs())
+        const bool stalled = lateMs > stallMs();
+        if (stalled)
             forgetCalls();
 
         // Called in less than half the audio placed since the last call: a
         // block back to back with the one before, which counts only if that
         // one did (blocks of one device period do; a catch-up does not).
         const bool backToBack = nowMs - lastCallMs < 0.5 * (gridMs - lastCallGridMs);
-        const bool counts = lateMs <= stallMs() && (lastCounted || ! backToBack);
+        const bool counts = ! stalled && (lastCounted || ! backToBack);
 
         if (counts)
             noteCall (x, ! backToBack);
@@ -161,11 +161,16 @@ void AudioTimeline::skip (int numSamples, double sampleRate) noexcept
     moveOn (n, nullptr);
 }
 
-void AudioTimeline::forgetCalls() noexcept
+void AudioTimeline::forgetWindows() noexcept
 {
     windowsHeld = nextWindow = 0;
-    current = Window {};
     held = Held {};
+}
+
+void AudioTimeline::forgetCalls() noexcept
+{
+    forgetWindows();
+    current = Window {};
 }
 
 void AudioTimeline::noteCall (double x, bool paced) noexcept
@@ -254,21 +259,18 @@ void AudioTimeline::relearn() noexcept
 
 AudioTimeline::Learned AudioTimeline::learned() const noexcept
 {
+    // The jitter learned stays through windows dropped (after a stall, or
+    // a host running ahead): it is the host's, wherever its calls come.
     Learned l;
-    l.spreadMs = held.spreadMs;
-    l.jitterMs = held.jitterMs;
+    l.jitterMs = learnedJitterMs;
     l.levelCalls = held.levelCalls;
     l.drift = held.drift;
     double aboveMeanMs = held.aboveMeanMs;
 
-    if (current.counted)
+    if (current.pacedCalls > 0)
     {
-        l.spreadMs = std::max (l.spreadMs, current.maxX - current.minX);
-        if (current.pacedCalls > 0)
-        {
-            l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
-            aboveMeanMs = std::max (aboveMeanMs, current.maxX - current.meanPacedX());
-        }
+        l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
+        aboveMeanMs = std::max (aboveMeanMs, current.maxX - current.meanPacedX());
     }
 
     // Where the latest calls come now: where the calls' mean stands now,
@@ -296,21 +298,21 @@ double AudioTimeline::moveOn (int n, const double* callX) noexcept
 
     const double blockMs = n * nominalMsPerSample;
 
+    // What the calls showed goes stale while the host sends nothing for
+    // long: the line then holds its place.
+    const bool stale = callX == nullptr && (double) idleSamples * nominalMsPerSample > memoryMs;
+
     // Steer, in proportion to the error, into the band from the latest call
     // plus the margin to that plus a part of the jitter: a call within the
     // margin lifts the line, a line further ahead than the band comes down.
     // Inside the band it holds: the latest call of a few windows varies with
     // the jitter, and following it up and down would bend the spacing for
     // nothing.
-    // What the calls showed goes stale while the host sends nothing for
-    // long: the line then holds its place.
-    const bool stale = callX == nullptr && (double) idleSamples * nominalMsPerSample > memoryMs;
-
     double offsetChange = 0.0;
     if (const auto calls = learned(); calls.any && ! stale)
     {
         const double lowMs = calls.latestX + marginMs;
-        const double highMs = lowMs + bandPart (calls.levelCalls) * std::max (calls.jitterMs, learnedJitterMs);
+        const double highMs = lowMs + bandPart (calls.levelCalls) * calls.jitterMs;
         const double errorMs = offsetMs < lowMs ? offsetMs - lowMs : std::max (0.0, offsetMs - highMs);
         offsetChange = blockMs * std::clamp (calls.drift - errorMs / steerMs, -maxBend, maxBend);
     }
@@ -365,8 +367,7 @@ void AudioTimeline::advanceWindows (int n) noexcept
 
         if (ranAhead)
         {
-            windowsHeld = nextWindow = 0;
-            held = Held {};
+            forgetWindows();
         }
         else
         {

@@ -105,13 +105,12 @@ private:
     };
 
     // What the windows and the one under way show: where the latest calls
-    // come now, and how the calls spread within each window.
+    // come now, and how much the calls jitter.
     struct Learned
     {
         bool any = false;
         double latestX = 0.0;     // the latest call
         double jitterMs = 0.0;    // how much later than the earliest call a period apart
-        double spreadMs = 0.0;    // how much later than the earliest call of all
         int levelCalls = 0;       // the calls that tell where the calls come now
         double drift = 0.0;       // how fast they move against the grid (ms a ms)
     };
@@ -119,6 +118,7 @@ private:
     void useRate (double sampleRate) noexcept;
     void startLine (double nowMs, int numSamples, double delayMs) noexcept;
     void noteCall (double x, bool paced) noexcept;
+    void forgetWindows() noexcept;
     void forgetCalls() noexcept;
     double moveOn (int numSamples, const double* callX) noexcept;
     void advanceWindows (int numSamples) noexcept;
@@ -126,7 +126,7 @@ private:
     void relearn() noexcept;
     double leadCapMs() const noexcept { return learnedSpreadMs + marginMs + maxExcessMs; }
     double stallMs() const noexcept;
-    static double bandPart (int levelCalls) noexcept;
+    static double bandPart (int calls) noexcept;
 
     bool fresh = true;
     bool hasLine = false;

@@ -214,7 +214,6 @@ bool WindowPlatform::showsUnderPointer (juce::Component& window)
         if (! x11->xQueryPointer (display, w, &root, &child, &rootX, &rootY, &x, &y, &buttons) || child == None)
             return false;
 
-
         if (child == own)
             return true;
 
