@@ -36,5 +36,5 @@ add_dependencies(vst2_entry_check_asan TarsivoAsan_VST)
 add_test(NAME vst2_entry_check_asan
     COMMAND vst2_entry_check_asan "$<GENEX_EVAL:$<TARGET_PROPERTY:TarsivoAsan_VST,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set_tests_properties(vst2_entry_check_asan PROPERTIES
-    ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/host-home;ASAN_OPTIONS=detect_leaks=1"
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1"
     RUN_SERIAL TRUE)

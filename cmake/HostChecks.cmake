@@ -6,9 +6,9 @@ add_subdirectory("${CMAKE_SOURCE_DIR}/tests/host" "${CMAKE_BINARY_DIR}/tests/hos
 set(tarsivo_vst3_file "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarsivo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set(tarsivo_vst2_file "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarsivo_VST,JUCE_PLUGIN_ARTEFACT_FILE>>")
 
-# The plug-in keeps files in the user's settings folder: give every host
-# process a home of its own so no test touches the user's files.
-set(tarsivo_host_home "${CMAKE_BINARY_DIR}/host-home")
+# The plug-in keeps files in the user's settings folder: every host process
+# here runs with the suite's home (see Tests.cmake), the Ardour check, the
+# screenshots and the editor sessions each with a home of their own.
 
 # JUCE's VST3 wrapper adds a program parameter and a bypass parameter to our 443.
 add_test(NAME host_check_vst3
@@ -17,9 +17,7 @@ add_test(NAME host_check_vst3
 add_test(NAME host_check_vst2
     COMMAND plugin_host_check --format VST --file "${tarsivo_vst2_file}"
             --expect-name "Mopho VST" --expect-params 184 --expect-programs 128)
-set_tests_properties(host_check_vst3 host_check_vst2 PROPERTIES
-    ENVIRONMENT "HOME=${tarsivo_host_home}"
-    RUN_SERIAL TRUE)
+set_tests_properties(host_check_vst3 host_check_vst2 PROPERTIES RUN_SERIAL TRUE)
 
 # The VST2 library again, built with AddressSanitizer, so that a struct of our
 # interface header that JUCE fills past its end is caught.

@@ -34,10 +34,38 @@ set(tarsivo_on_screen_tests
     EmbedderFocusOnScreen.TypingReachesTheTextBoxOfTheEditorEmbeddedInAJuceHost
     FileDialogOnScreen.ReturnSavesOnlyWhereTheLettersOfTheNameGo)
 list(JOIN tarsivo_on_screen_tests ":" tarsivo_on_screen_filter)
+
+# No entry touches the user's home: each runs with the suite's own (HOME), which
+# the first entry makes and the last removes, and those two entries fail the
+# run if the user's settings folder changed meanwhile. The unit tests go
+# further (tests/support/test_main.cpp): none of them reads or writes any
+# settings folder but a temporary one.
+set(tarsivo_test_home "${CMAKE_BINARY_DIR}/test-home")
+set(tarsivo_user_settings_record "${CMAKE_BINARY_DIR}/user-settings-before.txt")
+foreach(step IN ITEMS before after)
+    add_test(NAME "user_settings_${step}"
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/user_settings.sh" ${step}
+                "${tarsivo_user_settings_record}" "${tarsivo_test_home}")
+endforeach()
+set_tests_properties(user_settings_before PROPERTIES FIXTURES_SETUP user_settings)
+set_tests_properties(user_settings_after PROPERTIES FIXTURES_CLEANUP user_settings)
+
+# Gives every entry registered so far in the calling folder the suite's home;
+# each folder that registers entries calls it once they are all there.
+function(tarsivo_keep_tests_out_of_home)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    list(REMOVE_ITEM tests user_settings_before user_settings_after)
+    foreach(test IN LISTS tests)
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "HOME=${tarsivo_test_home}")
+        set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED user_settings)
+    endforeach()
+endfunction()
+
 gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120
     TEST_FILTER "-${tarsivo_on_screen_filter}"
-    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1")
+    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1;HOME=${tarsivo_test_home}"
+               FIXTURES_REQUIRED user_settings)
 
 foreach(name IN LISTS tarsivo_on_screen_tests)
     add_test(NAME "on_screen:${name}"
@@ -55,12 +83,16 @@ endforeach()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(tarsivo_sender_scheduling_test
         MidiSender.RunsRealTimeWhereTheSystemAllowsElseAtTheTopOfTheOrdinaryRange)
+    # A nice limit with room to raise (nice -10 at best), where this system
+    # lets the entry have one; where none is left the test says so and the
+    # entry shows as skipped, not passed.
     add_test(NAME "without_realtime:${tarsivo_sender_scheduling_test}"
-        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/without_realtime.sh"
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/support/without_realtime.sh" --nice-limit 30
                 "$<TARGET_FILE:tarsivo_tests>" "--gtest_filter=${tarsivo_sender_scheduling_test}")
     set_tests_properties("without_realtime:${tarsivo_sender_scheduling_test}" PROPERTIES
         ENVIRONMENT "TARSIVO_TEST_RUN=1;TARSIVO_EXPECT_NO_REALTIME=1"
-        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests;\\[  SKIPPED \\]")
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests;\\[  SKIPPED \\]"
+        SKIP_REGULAR_EXPRESSION "the sender's fallback is not checked here")
 endif()
 
 file(GLOB_RECURSE tarsivo_bench_sources CONFIGURE_DEPENDS
@@ -77,4 +109,11 @@ add_executable(sender_timing "${CMAKE_SOURCE_DIR}/tests/bench/sender_timing.cpp"
 target_include_directories(sender_timing PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(sender_timing PRIVATE Tarsivo)
 
+# The latency the audio's time line adds, with a host calling on a fake clock
+# (the same figures on any machine); built, never run by ctest.
+add_executable(timeline_latency "${CMAKE_SOURCE_DIR}/tests/bench/timeline_latency.cpp")
+target_include_directories(timeline_latency PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(timeline_latency PRIVATE Tarsivo)
+
 include(HostChecks)
+tarsivo_keep_tests_out_of_home()

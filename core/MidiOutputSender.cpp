@@ -387,7 +387,19 @@ void MidiOutputSender::handToDevice (const juce::uint8* data, int size, double d
     const double callStartMs = clock.load()();
     deviceCallStartMs.store (callStartMs, std::memory_order_relaxed);
     inDeviceCall.store (true, std::memory_order_release);
-    device->sendMessageNow (message, dueMs, callStartMs);
+
+    // A driver that throws must not take the thread down with it: the rest
+    // of the queue, and the synth's release at the end, still go out. The
+    // message counts as sent, so a note it started is released.
+    try
+    {
+        device->sendMessageNow (message, dueMs, callStartMs);
+    }
+    catch (...)
+    {
+        failedDeviceCalls.fetch_add (1, std::memory_order_relaxed);
+    }
+
     inDeviceCall.store (false, std::memory_order_release);
 
     held.follow (data, size);

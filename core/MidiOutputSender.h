@@ -111,6 +111,9 @@ public:
     // lost its interface halfway through a SysEx) shows here.
     double deviceBusyMs() const noexcept;
 
+    // Device calls that threw instead of returning; the sender goes on after each.
+    int getFailedDeviceCalls() const noexcept { return failedDeviceCalls.load (std::memory_order_relaxed); }
+
 private:
     // A record in the queue: a header (the time, then the size and state in
     // one word), then the message's bytes padded to whole words. A record
@@ -181,6 +184,7 @@ private:
     // When the device call in progress began, on the clock.
     std::atomic<bool> inDeviceCall { false };
     std::atomic<double> deviceCallStartMs { 0.0 };
+    std::atomic<int> failedDeviceCalls { 0 };
 
     WakeSemaphore wake;
     std::atomic<bool> wakePosted { false };

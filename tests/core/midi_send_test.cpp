@@ -12,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -430,7 +431,13 @@ TEST (MidiSend, ADeviceStuckInACallMakesATransferDropItsSysExNotWait)
     {
         void sendMessageNow (const juce::MidiMessage&, double, double) override
         {
-            entered.set_value();
+            // Told once: the dumps queued meanwhile come through here too once
+            // the device is released.
+            if (! told)
+            {
+                told = true;
+                entered.set_value();
+            }
             std::unique_lock<std::mutex> lk (mutex);
             released.wait (lk, [this] { return free; });
         }
@@ -442,6 +449,7 @@ TEST (MidiSend, ADeviceStuckInACallMakesATransferDropItsSysExNotWait)
         }
 
         std::promise<void> entered;
+        bool told = false;   // the sender thread's own
         std::mutex mutex;
         std::condition_variable released;
         bool free = false;
@@ -477,6 +485,60 @@ TEST (MidiSend, ADeviceStuckInACallMakesATransferDropItsSysExNotWait)
 
     device.release();
     ports.setOutput (nullptr);
+}
+
+// A driver that throws out of its call (a device unplugged midway, in some
+// systems' code) leaves the sender running: the call is counted, the rest of
+// the queue goes out, and the note it was starting is still released when the
+// output goes.
+TEST (MidiSend, ADeviceThatThrowsIsCountedAndTheRestStillGoesOut)
+{
+    struct Heard
+    {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<juce::MidiMessage> messages;
+    };
+
+    struct ThrowingOutput final : public MidiOutputSink
+    {
+        explicit ThrowingOutput (std::shared_ptr<Heard> h) : heard (std::move (h)) {}
+
+        void sendMessageNow (const juce::MidiMessage& message, double, double) override
+        {
+            if (message.isNoteOn())
+                throw std::runtime_error ("the driver lost its device");
+
+            { const std::lock_guard<std::mutex> lk (heard->mutex); heard->messages.push_back (message); }
+            heard->arrived.notify_all();
+        }
+
+        const std::shared_ptr<Heard> heard;
+    };
+
+    const auto heard = std::make_shared<Heard>();
+    std::atomic<MidiOutputSender::Clock> clock { &juce::Time::getMillisecondCounterHiRes };
+    auto sender = std::make_unique<MidiOutputSender> (std::make_unique<ThrowingOutput> (heard), clock);
+
+    const juce::uint8 noteOn[] { 0x90, 60, 100 }, pulse[] { 0xf8 };
+    const double now = clock.load()();
+    ASSERT_TRUE (sender->queue (noteOn, 3, now));
+    ASSERT_TRUE (sender->queue (pulse, 1, now));
+
+    // Not deliverQueued: a sender thread that died would never answer it. The
+    // limit only ends a failing run.
+    {
+        std::unique_lock<std::mutex> lk (heard->mutex);
+        ASSERT_TRUE (heard->arrived.wait_for (lk, std::chrono::seconds (10), [&] { return ! heard->messages.empty(); }))
+            << "the sender thread stopped at the device's throw";
+    }
+    EXPECT_EQ (sender->getFailedDeviceCalls(), 1);
+
+    sender.reset();
+    const std::lock_guard<std::mutex> lk (heard->mutex);
+    ASSERT_EQ (heard->messages.size(), 2u);
+    EXPECT_TRUE (heard->messages[0].isMidiClock());
+    EXPECT_TRUE (heard->messages[1].isNoteOff() && heard->messages[1].getNoteNumber() == 60);
 }
 
 //==============================================================================
@@ -639,6 +701,9 @@ TEST (MidiSend, SysexGoesOutWholeThroughTheQueue)
 // lowest nice value allowed, and delivers. The test runs twice: as the suite
 // runs, and in an entry that takes the permission away
 // (tests/support/without_realtime.sh), which says so in the environment.
+// Each run also refuses real-time to a sender of its own, so the fallback is
+// checked wherever this process may raise a thread at all; where it may not
+// (a nice limit of 0 and no capability), the test says so and skips.
 TEST (MidiSender, RunsRealTimeWhereTheSystemAllowsElseAtTheTopOfTheOrdinaryRange)
 {
     const bool realtimeAllowed = processMayUseRealtime();
@@ -657,27 +722,57 @@ TEST (MidiSender, RunsRealTimeWhereTheSystemAllowsElseAtTheTopOfTheOrdinaryRange
         std::optional<ThreadScheduling> seen;
     };
 
-    std::atomic<MidiOutputSender::Clock> clock { &juce::Time::getMillisecondCounterHiRes };
-    auto probe = std::make_unique<SchedulingProbe>();
-    auto& device = *probe;
-    MidiOutputSender sender (std::move (probe), clock);
-
-    const juce::uint8 pulse[] { 0xf8 };
-    ASSERT_TRUE (sender.queue (pulse, 1, clock.load()()));
-    sender.deliverDue();
-    ASSERT_TRUE (device.seen.has_value()) << "nothing was delivered";
-
-    const auto& seen = *device.seen;
-    SCOPED_TRACE (seen.describe());
-    if (realtimeAllowed)
+    const auto senderScheduling = []
     {
-        EXPECT_EQ (seen.policy, SCHED_RR);
-        EXPECT_EQ (seen.priority, sched_get_priority_min (SCHED_RR));
-    }
-    else
+        std::atomic<MidiOutputSender::Clock> clock { &juce::Time::getMillisecondCounterHiRes };
+        auto probe = std::make_unique<SchedulingProbe>();
+        auto& device = *probe;
+        MidiOutputSender sender (std::move (probe), clock);
+
+        const juce::uint8 pulse[] { 0xf8 };
+        sender.queue (pulse, 1, clock.load()());
+        sender.deliverDue();
+        return device.seen;
+    };
+
+    // The raise leaves the default only where the system lets this process go
+    // below it; the default is the nice of the thread that starts the sender.
+    const bool roomToRaise = lowestNiceAllowed() < getpriority (PRIO_PROCESS, 0);
+    const auto expectTopOfTheOrdinaryRange = [] (const ThreadScheduling& seen)
     {
         EXPECT_EQ (seen.policy, SCHED_OTHER);
         EXPECT_EQ (seen.nice, lowestNiceAllowed());
+    };
+
+    const auto seen = senderScheduling();
+    ASSERT_TRUE (seen.has_value()) << "nothing was delivered";
+    SCOPED_TRACE ("as the process stands: " + seen->describe());
+    if (realtimeAllowed)
+    {
+        EXPECT_EQ (seen->policy, SCHED_RR);
+        EXPECT_EQ (seen->priority, sched_get_priority_min (SCHED_RR));
     }
+    else if (roomToRaise)
+    {
+        expectTopOfTheOrdinaryRange (*seen);
+    }
+
+    std::optional<ThreadScheduling> refused;
+    const bool couldRefuse = runWithRealtimeRefused ([&] { refused = senderScheduling(); });
+    if (couldRefuse)
+    {
+        ASSERT_TRUE (refused.has_value()) << "nothing was delivered with real-time refused";
+        SCOPED_TRACE ("with real-time refused: " + refused->describe());
+        if (roomToRaise)
+            expectTopOfTheOrdinaryRange (*refused);
+        else
+            EXPECT_EQ (refused->policy, SCHED_OTHER);
+    }
+
+    if (! roomToRaise || ! couldRefuse)
+        GTEST_SKIP() << "the sender's fallback is not checked here: "
+                     << (roomToRaise ? "no seccomp filter could refuse real-time"
+                                     : "the nice limit leaves no room to raise a thread (lowest nice "
+                                           + std::to_string (lowestNiceAllowed()) + ")");
 }
 #endif

@@ -341,8 +341,7 @@ TEST (GlobalsPage, CloseBoxClosesThePageAfterItsDelay)
     EXPECT_NE (setup.globalsPage, nullptr);
     EXPECT_TRUE (setup.isTimerRunning());
 
-    pumpFor (MIDI_Setup::globalsCloseDelayMs + 150);
-    EXPECT_EQ (setup.globalsPage, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return setup.globalsPage == nullptr; }));
     EXPECT_FALSE (setup.globalsShown);
     EXPECT_FALSE (setup.isTimerRunning());
 }

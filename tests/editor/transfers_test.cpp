@@ -328,15 +328,17 @@ TEST_F (TransfersTest, CancelStopsATransmitAtOnce)
     const auto lastBefore = emu.getProgram (0, 127);
     main->transmitIntervalMs = 1;
 
+    // Each tick of the transmit is a message of its own, so the wait ends
+    // after the fifth dump however far behind the synth is.
     main->applyTransferMenu (100);
-    ASSERT_TRUE (pumpUntil ([&] { return emu.getReceived().size() >= 5; }));
+    ASSERT_TRUE (pumpUntil ([&] { return main->transmitSlot >= 5; }));
 
     pressCancel();
     expectTransferEnded();
 
     ASSERT_TRUE (emu.waitUntilIdle());
     const auto sent = emu.getReceived().size();
-    EXPECT_LT (sent, 128u);
+    EXPECT_EQ (sent, 5u);
 
     pumpFor (100);
     EXPECT_FALSE (main->transmitNextProgram());
@@ -352,11 +354,12 @@ TEST_F (TransfersTest, ClosingTheEditorStopsATransmit)
     main->transmitIntervalMs = 1;
 
     main->applyTransferMenu (102);
-    ASSERT_TRUE (pumpUntil ([&] { return emu.getReceived().size() >= 3; }));
+    ASSERT_TRUE (pumpUntil ([&] { return main->transmitSlot >= 3; }));
 
     main.reset();
     ASSERT_TRUE (emu.waitUntilIdle());
     const auto sent = emu.getReceived().size();
+    EXPECT_EQ (sent, 3u);
 
     pumpFor (100);
     ASSERT_TRUE (emu.waitUntilIdle());

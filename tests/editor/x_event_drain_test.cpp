@@ -71,7 +71,8 @@ TEST (XEventDrainOnScreen, AClickAlreadyReadFromTheDisplayIsHandled)
         juce::X11Symbols::getInstance()->xSync (display, False);
     }
 
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return window.ups >= 1; }, 5000));
+    pumpFor (100);   // and no second click follows
     EXPECT_EQ (window.downs, 1);
     EXPECT_EQ (window.ups, 1);
 }

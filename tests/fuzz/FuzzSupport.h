@@ -145,7 +145,7 @@ namespace fuzz
             list.reset();
             plugins.clear();
             anchor.reset();
-            setSettingsFolderOverride ({});
+            setSettingsFolderOverride (previousFolder);
             folder.deleteRecursively();
         }
 
@@ -187,6 +187,7 @@ namespace fuzz
         // Refcounted by JUCE: the tests' own initialiser, if any, stays.
         juce::ScopedJuceInitialiser_GUI juce;
         juce::File folder = makeFolder();
+        const juce::File previousFolder = getSettingsFolder();   // the suite's, when the unit tests run a session
         std::unique_ptr<MidiCntrState> anchor;
         std::map<int, std::unique_ptr<Plugin>> plugins;
         std::unique_ptr<VekFile> list;

@@ -536,9 +536,8 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     MainComp comp (tp.processor.get());
 
     comp.appBar->libraryButton->sendChangeMessage();
-    pumpFor (1500);
+    ASSERT_TRUE (pumpUntil ([&] { return comp.libraryWindow != nullptr && comp.libraryWindow->isShowing(); }, 5000));
 
-    ASSERT_NE (comp.libraryWindow, nullptr);
     auto& window = *comp.libraryWindow;
     auto& content = *window.getContent();
     EXPECT_TRUE (window.isOnDesktop());
@@ -583,9 +582,8 @@ TEST (LibraryWindowOnScreen, OpensSwitchesTabsAndCloses)
     EXPECT_FALSE (window.isVisible());
 
     comp.appBar->libraryButton->sendChangeMessage();
-    pumpFor (500);
+    EXPECT_TRUE (pumpUntil ([&] { return window.isShowing(); }, 5000));
     EXPECT_EQ (comp.libraryWindow.get(), &window);
-    EXPECT_TRUE (window.isShowing());
 
     content.titleBar->notifyListeners (WinMovCan::closeTool);
     pumpFor (300);

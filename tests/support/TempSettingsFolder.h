@@ -3,7 +3,8 @@
 #include "core/SettingsFiles.h"
 
 // A settings folder of the test's own in place of the user's, so that nothing
-// the plug-in reads or writes there outlives the test.
+// the plug-in reads or writes there outlives the test. The folder in use
+// before comes back when it goes (the suite's own, see test_main.cpp).
 struct TempSettingsFolder
 {
     // made: the folder exists from the start; notMade: only its path is
@@ -11,7 +12,8 @@ struct TempSettingsFolder
     enum Start { made, notMade };
 
     explicit TempSettingsFolder (Start start = made)
-        : folder (juce::File::createTempFile ("tarsivo-settings"))
+        : folder (juce::File::createTempFile ("tarsivo-settings")),
+          previous (getSettingsFolder())
     {
         if (start == made)
             folder.createDirectory();
@@ -20,7 +22,7 @@ struct TempSettingsFolder
 
     ~TempSettingsFolder()
     {
-        setSettingsFolderOverride ({});
+        setSettingsFolderOverride (previous);
         folder.deleteRecursively();
     }
 
@@ -28,4 +30,7 @@ struct TempSettingsFolder
     TempSettingsFolder& operator= (const TempSettingsFolder&) = delete;
 
     juce::File folder;
+
+private:
+    const juce::File previous;
 };

@@ -4,15 +4,22 @@
 // for, read from the system itself (not from the code under test).
 #if defined (__linux__)
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 struct ThreadScheduling
 {
@@ -69,6 +76,54 @@ inline int lowestNiceAllowed()
     if (processHasSysNice() || limit.rlim_cur == RLIM_INFINITY)
         return -20;
     return std::min (own, std::max (-20, 20 - (int) limit.rlim_cur));
+}
+
+// Runs `body` on a thread of its own on which the system refuses real-time
+// scheduling (EPERM, as to a user without the permission), and on every
+// thread it starts, while everything else stays as the process has it: a
+// seccomp filter on that thread alone, which nothing can lift. False, with
+// `body` not run, where no filter could be installed.
+inline bool runWithRealtimeRefused (const std::function<void()>& body)
+{
+   #if defined (__x86_64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_X86_64;
+   #elif defined (__aarch64__)
+    constexpr std::uint32_t arch = AUDIT_ARCH_AARCH64;
+   #else
+    return false;
+   #endif
+
+    // sched_setscheduler to FIFO or RR (whatever the reset-on-fork flag) and
+    // sched_setattr fail; an ordinary policy is still set, as pthread_create
+    // sets it for a thread started with an explicit one.
+    sock_filter filter[] =
+    {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_sched_setattr, 6, 0),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_sched_setscheduler, 0, 3),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, args[1])),
+        BPF_STMT (BPF_ALU | BPF_AND | BPF_K, (std::uint32_t) ~SCHED_RESET_ON_FORK),
+        BPF_JUMP (BPF_JMP | BPF_JGE | BPF_K, SCHED_FIFO, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_JUMP (BPF_JMP | BPF_JGT | BPF_K, SCHED_RR, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+
+    bool installed = false;
+    std::thread refused ([&]
+    {
+        sock_fprog program { (unsigned short) (sizeof (filter) / sizeof (filter[0])), filter };
+        installed = prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                 && prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        if (installed)
+            body();
+    });
+    refused.join();
+    return installed;
 }
 
 #endif

@@ -2,12 +2,31 @@
 # Runs a command as a user whom the system refuses real-time scheduling: an
 # rtprio limit of 0 and, for root, without the capability that lifts it.
 #
-#   tests/support/without_realtime.sh <command> [arguments...]
+#   tests/support/without_realtime.sh [--nice-limit N] <command> [arguments...]
+#
+# --nice-limit N also gives the command a nice limit of N (RLIMIT_NICE: a
+# thread may take nice values down to 20 - N), as the audio group often gives
+# its users, so that a raise within the ordinary range can be seen. Root gets
+# it as asked; another user gets at most the hard limit it has, which may
+# leave no room to raise at all (the command then sees that limit).
 #
 # Needs prlimit and setpriv (util-linux, part of every Debian system).
 set -euo pipefail
 
-if [ "$(id -u)" = 0 ]; then
-    exec prlimit --rtprio=0 -- setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice -- "$@"
+limits=(--rtprio=0)
+if [ "${1:-}" = "--nice-limit" ]; then
+    wanted="${2:?--nice-limit needs a number}"
+    shift 2
+    if [ "$(id -u)" = 0 ]; then
+        limits+=("--nice=$wanted")
+    else
+        hard="$(ulimit -H -e)"
+        [ "$hard" != unlimited ] && [ "$hard" -lt "$wanted" ] && wanted="$hard"
+        limits+=("--nice=$wanted:")
+    fi
 fi
-exec prlimit --rtprio=0 -- "$@"
+
+if [ "$(id -u)" = 0 ]; then
+    exec prlimit "${limits[@]}" -- setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice -- "$@"
+fi
+exec prlimit "${limits[@]}" -- "$@"
