@@ -64,7 +64,8 @@ endfunction()
 gtest_discover_tests(tarsivo_tests
     DISCOVERY_TIMEOUT 120
     TEST_FILTER "-${tarsivo_on_screen_filter}"
-    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1;HOME=${tarsivo_test_home}"
+    PROPERTIES ENVIRONMENT "TARSIVO_TEST_RUN=1"
+               ENVIRONMENT_MODIFICATION "HOME=set:${tarsivo_test_home}"
                FIXTURES_REQUIRED user_settings)
 
 foreach(name IN LISTS tarsivo_on_screen_tests)

@@ -6,9 +6,10 @@
 #
 # --nice-limit N also gives the command a nice limit of N (RLIMIT_NICE: a
 # thread may take nice values down to 20 - N), as the audio group often gives
-# its users, so that a raise within the ordinary range can be seen. Root gets
-# it as asked; another user gets at most the hard limit it has, which may
-# leave no room to raise at all (the command then sees that limit).
+# its users, so that a raise within the ordinary range can be seen. Past the
+# hard limit only CAP_SYS_RESOURCE raises it (root, outside most containers);
+# without it the command gets the hard limit, which may leave no room to raise
+# at all (the command then sees that limit).
 #
 # Needs prlimit and setpriv (util-linux, part of every Debian system).
 set -euo pipefail
@@ -17,7 +18,7 @@ limits=(--rtprio=0)
 if [ "${1:-}" = "--nice-limit" ]; then
     wanted="${2:?--nice-limit needs a number}"
     shift 2
-    if [ "$(id -u)" = 0 ]; then
+    if prlimit "--nice=$wanted" -- true 2> /dev/null; then
         limits+=("--nice=$wanted")
     else
         hard="$(ulimit -H -e)"
