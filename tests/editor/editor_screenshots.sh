@@ -28,7 +28,8 @@ else
     tool="$(find "$tool_build" -type f -name editor_window_shot -perm -u+x | head -n 1)"
 fi
 
-# A home of its own: the plug-in writes its settings there, not into the user's.
+# A home of its own: the plug-in writes its settings there, not into the
+# user's. Removed after a run that passed; a failed run keeps it.
 home="$build/editor-shot-home"
 rm -rf "$home"
 mkdir -p "$home"
@@ -36,4 +37,7 @@ mkdir -p "$home"
 out="$build/screenshots"
 mkdir -p "$out"
 
-HOME="$home" bash "$here/../support/on_screen.sh" "$tool" --file "$module" --out "$out"
+status=0
+HOME="$home" bash "$here/../support/on_screen.sh" "$tool" --file "$module" --out "$out" || status=$?
+[ "$status" -ne 0 ] || rm -rf "$home"
+exit "$status"

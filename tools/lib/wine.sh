@@ -14,8 +14,12 @@ seconds_since() {
 
 # wine_use_prefix FOLDER NAME: exports the Wine settings every run here uses
 # and makes the prefix on first use (about 11 s); NAME prefixes the message.
+# The plug-in's settings folder in the prefix (the roaming application-data
+# folder's Ormvale, the last editor size among them) is removed, so every run
+# starts as on a fresh install and reads nothing an earlier run left.
 wine_use_prefix() {
     export WINEPREFIX="$1"
+    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Ormvale
     # Only error reports about exceptions; the rest of Wine's chatter hides the
     # program's output. (Starting with -all also silences the wrapper's hint
     # that the 32-bit Wine is missing; only 64-bit programs run here.)

@@ -63,9 +63,6 @@ echo "wine-editor-shot: host ready in $(seconds_since "$start") s"
 
 # --- Wine prefix ----------------------------------------------------------------
 wine_use_prefix "$shot_dir/wine-prefix" wine-editor-shot
-# The plug-in keeps its settings, the last editor size among them, in the
-# roaming application-data folder.
-rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Ormvale
 
 # --- the run ------------------------------------------------------------------
 out="$build_dir/screenshots"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one editor_session script against a built plug-in in a real window:
 # a virtual X server with a window manager (JUCE needs one to map its
-# windows), a home folder of its own so the plug-in's settings and the files
-# the script writes stay in <out>, and the screenshots of the run in <out>.
+# windows), a home folder of its own in <out>/home so the plug-in's settings
+# and the files the script writes never reach the user's, and the
+# screenshots of the run in <out>.
 #
 #   tests/editor/window/editor_session.sh <editor_session> <VST3|VST> <plug-in> <script> <out>
 #
@@ -21,5 +22,10 @@ out="${5:?out folder}"
 rm -rf "$out"
 mkdir -p "$out/home"
 
+# The home is made for the run and removed after a run that passed; a failed
+# run keeps it beside its screenshots, with what the plug-in wrote there.
+status=0
 HOME="$out/home" bash "$(dirname "$0")/../../support/on_screen.sh" \
-    "$tool" --format "$format" --file "$plugin" --script "$script" --out "$out"
+    "$tool" --format "$format" --file "$plugin" --script "$script" --out "$out" || status=$?
+[ "$status" -ne 0 ] || rm -rf "${out:?}/home"
+exit "$status"
