@@ -328,12 +328,18 @@ TEST_F (TransfersTest, CancelStopsATransmitAtOnce)
     const auto lastBefore = emu.getProgram (0, 127);
     main->transmitIntervalMs = 1;
 
-    // Each tick of the transmit is a message of its own, so the wait ends
-    // after the fifth dump however far behind the synth is.
+    // Cancel is pressed between the fifth tick and the sixth, however far
+    // behind the synth is: JUCE may run an overdue timer again within one
+    // message, so the press goes in the tick itself rather than after it.
     main->applyTransferMenu (100);
-    ASSERT_TRUE (pumpUntil ([&] { return main->transmitSlot >= 5; }));
-
-    pressCancel();
+    auto tick = main->transmitTimer.onTick;
+    main->transmitTimer.onTick = [&, tick]
+    {
+        tick();
+        if (main->transmitSlot == 5 && main->progressBar != nullptr)
+            pressCancel();
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return main->progressBar == nullptr; }));
     expectTransferEnded();
 
     ASSERT_TRUE (emu.waitUntilIdle());
@@ -356,10 +362,12 @@ TEST_F (TransfersTest, ClosingTheEditorStopsATransmit)
     main->applyTransferMenu (102);
     ASSERT_TRUE (pumpUntil ([&] { return main->transmitSlot >= 3; }));
 
+    // What the editor had sent when it closed, all of which arrives.
+    const auto counted = (size_t) main->transmitSlot;
     main.reset();
     ASSERT_TRUE (emu.waitUntilIdle());
     const auto sent = emu.getReceived().size();
-    EXPECT_EQ (sent, 3u);
+    EXPECT_EQ (sent, counted);
 
     pumpFor (100);
     ASSERT_TRUE (emu.waitUntilIdle());
