@@ -480,8 +480,8 @@ TEST (Ports, TheNrpnMemoryStartsAfreshWithEveryOutput)
     rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
     EXPECT_EQ (controllersOf (rig.provider->lastOutput->takeMessages()), (std::vector<int> { 38 }));
 
-    // Another synth (or the same one reconnected) has not seen that NRPN.
-    for (int choice : { 2, 2, 1 })
+    // Another synth has not seen that NRPN.
+    for (int choice : { 2, 1 })
     {
         rig.state->selectOutputPort (choice);
         rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
@@ -493,6 +493,73 @@ TEST (Ports, TheNrpnMemoryStartsAfreshWithEveryOutput)
     rig.ports().setOutput (std::move (replacement));
     rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
     EXPECT_EQ (controllersOf (out->takeMessages()), (std::vector<int> { 99, 98, 6, 38 }));
+}
+
+// The device in use chosen again stays open as it is, its synth's NRPN
+// memory included; one that went away and came back opens afresh, as a
+// re-plugged synth needs: seen missing by a refresh (the MIDI page opened
+// meanwhile), or back under a new identifier.
+TEST (Ports, TheDeviceInUseChosenAgainStaysOpenUnlessItCameBack)
+{
+    enum class Meanwhile { nothing, goneAndBack, newIdentifier };
+    struct Case
+    {
+        const char* name;
+        Meanwhile meanwhile;
+        bool reopened;
+    };
+
+    for (const auto& c : { Case { "nothing",            Meanwhile::nothing,       false },
+                           Case { "gone and back",      Meanwhile::goneAndBack,   true },
+                           Case { "new identifier",     Meanwhile::newIdentifier, true } })
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig ([] (MemoryDeviceProvider& p)
+        {
+            p.addInput ("Other In", "in-other");
+            p.addInput ("Mopho In", "in");
+            p.addOutput ("Other Out", "out-other");
+            p.addOutput ("Mopho Out", "out");
+        });
+        auto& provider = *rig.provider;
+
+        ASSERT_TRUE (rig.state->selectInputPort (2));
+        ASSERT_TRUE (rig.state->selectOutputPort (2));
+        rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+        provider.lastOutput->take();
+        const auto changes = rig.ports().getOutputChanges();
+
+        if (c.meanwhile == Meanwhile::goneAndBack)
+        {
+            const auto input = provider.inputs.removeAndReturn (1);
+            const auto output = provider.outputs.removeAndReturn (1);
+            rig.ports().refreshInputNames();
+            rig.ports().refreshOutputNames();
+            provider.inputs.add (input);
+            provider.outputs.add (output);
+        }
+        else if (c.meanwhile == Meanwhile::newIdentifier)
+        {
+            provider.inputs.getReference (1).identifier = "in-2";
+            provider.outputs.getReference (1).identifier = "out-2";
+        }
+
+        EXPECT_EQ (rig.state->selectInputPort (2), c.reopened);
+        EXPECT_EQ (rig.state->selectOutputPort (2), c.reopened);
+        EXPECT_EQ (rig.log->inputOpens.size(), c.reopened ? 2 : 1);
+        EXPECT_EQ (rig.log->outputOpens.size(), c.reopened ? 2 : 1);
+        EXPECT_EQ (rig.ports().getOutputChanges() == changes, ! c.reopened);
+        EXPECT_TRUE (rig.ports().isInputOpen());
+        EXPECT_TRUE (rig.ports().isOutputOpen());
+        EXPECT_EQ (rig.ports().selectedOutput, 1);
+        EXPECT_EQ (rig.state->portNames[1], "Mopho Out");
+
+        // The same value again: nothing for the synth that has it, all of the
+        // NRPN for one that may not.
+        rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+        EXPECT_EQ (controllersOf (provider.lastOutput->takeMessages()),
+                   c.reopened ? (std::vector<int> { 99, 98, 6, 38 }) : (std::vector<int> {}));
+    }
 }
 
 TEST (Ports, ReplacingTheOutputWhileAnotherThreadSends)
