@@ -224,6 +224,13 @@ private:
         for (int i = 0; i < juce::jmin (numParams, 4); ++i)
             report.info ("parameter " + juce::String (i), quoted (params[i]->getName (64)) + " = " + params[i]->getCurrentValueAsText());
 
+        // Hosts commonly offer only these for automation.
+        int automatable = 0;
+        for (auto* param : params)
+            automatable += param->isAutomatable() ? 1 : 0;
+        report.info ("automatable parameters", juce::String (automatable) + ", last "
+                                                  + quoted (params.isEmpty() ? juce::String() : params.getLast()->getName (64)));
+
         // A parameter without a title is a blank automation lane in a host,
         // and Steinberg's validator refuses the plug-in for it.
         juce::StringArray untitled;
