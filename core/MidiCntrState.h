@@ -119,12 +119,12 @@ public:
     // where it would arrive in bursts, nowhere near the times it belongs to.
     void exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples, const BlockPlacement* placement);
     bool passesHostThru (const juce::MidiMessage& message) const;
+    void interpretHostMidi (const juce::MidiMessage& message);
+    void clearPortToHost();
 
     // True when the output changed while the host held a sustain pedal down:
     // the next block with a placement tells the synth on the new output.
     bool hasHostPedalsToRestore() const noexcept;
-    void interpretHostMidi (const juce::MidiMessage& message);
-    void clearPortToHost();
 
     void setMidiDelayTable (int mode, const juce::Array<int>& delays);
     void loadMidiDelaySettings();
