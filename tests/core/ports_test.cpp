@@ -2,6 +2,7 @@
 
 #include "core/MidiCntrState.h"
 #include "core/SettingsFiles.h"
+#include "support/FakeClock.h"
 #include "support/MemoryMidiPorts.h"
 #include "support/TempSettingsFolder.h"
 
@@ -560,6 +561,87 @@ TEST (Ports, TheDeviceInUseChosenAgainStaysOpenUnlessItCameBack)
         EXPECT_EQ (controllersOf (provider.lastOutput->takeMessages()),
                    c.reopened ? (std::vector<int> { 99, 98, 6, 38 }) : (std::vector<int> {}));
     }
+}
+
+// An output whose device has hung in one call for seconds (a driver that
+// lost its device) is not kept when chosen again: it is closed and opened
+// afresh. A call that is merely slow keeps it.
+TEST (Ports, AStuckOutputChosenAgainOpensAfresh)
+{
+    // Holds every message it is handed until released.
+    struct HangingOutput final : public MidiOutputSink
+    {
+        HangingOutput (std::atomic<bool>& in, juce::WaitableEvent& r) : inside (in), release (r) {}
+
+        void sendMessageNow (const juce::MidiMessage&, double, double) override
+        {
+            inside = true;
+            release.wait();
+        }
+
+        std::atomic<bool>& inside;
+        juce::WaitableEvent& release;
+    };
+
+    struct Provider final : public MidiDeviceProvider
+    {
+        juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
+        {
+            juce::Array<juce::MidiDeviceInfo> devices;
+            if (! isInput)
+                devices.add (juce::MidiDeviceInfo ("Mopho Out", "out"));
+            return devices;
+        }
+
+        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
+
+        std::unique_ptr<MidiOutputSink> openOutput (const juce::String&) override
+        {
+            ++opens;
+            return std::make_unique<HangingOutput> (inside, release);
+        }
+
+        std::atomic<bool> inside { false };
+        juce::WaitableEvent release { true };
+        int opens = 0;
+    };
+
+    TempSettingsFolder temp;
+    auto owned = std::make_unique<Provider>();
+    auto& provider = *owned;
+    MidiCntrState state (std::move (owned));
+    auto& ports = *state.ports;
+
+    ASSERT_TRUE (state.selectOutputPort (1));
+    fakeNowMs = 1.0e6;
+    ports.clock = &fakeCounter;
+    ports.sendController (1, 7, 100);
+    while (! provider.inside)
+        std::this_thread::yield();
+
+    fakeNowMs = fakeNowMs.load() + 1000.0;
+    EXPECT_FALSE (state.selectOutputPort (1));
+    EXPECT_EQ (provider.opens, 1);
+
+    fakeNowMs = fakeNowMs.load() + 3000.0;
+    EXPECT_TRUE (ports.isOutputStuck());
+
+    // Closing waits for the hung call: the driver gives it back once the
+    // output is taken away (or the choice kept it).
+    std::atomic<bool> chosen { false };
+    std::thread driver ([&]
+    {
+        while (ports.isOutputOpen() && ! chosen)
+            std::this_thread::yield();
+        provider.release.signal();
+    });
+
+    EXPECT_TRUE (state.selectOutputPort (1));
+    chosen = true;
+    driver.join();
+    EXPECT_EQ (provider.opens, 2);
+    EXPECT_TRUE (ports.isOutputOpen());
+    EXPECT_FALSE (ports.isOutputStuck());
 }
 
 TEST (Ports, ReplacingTheOutputWhileAnotherThreadSends)
