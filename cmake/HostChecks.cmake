@@ -10,14 +10,32 @@ set(tarsivo_vst2_file "$<GENEX_EVAL:$<TARGET_PROPERTY:Tarsivo_VST,JUCE_PLUGIN_AR
 # here runs with the suite's home (see Tests.cmake), the Ardour check, the
 # screenshots and the editor sessions each with a home of their own.
 
-# JUCE's VST3 wrapper adds a program parameter and a bypass parameter to our 443.
+# JUCE's VST3 wrapper adds a bypass parameter and a program parameter to our
+# 443, then its 2080 MIDI controller parameters (16 channels of 130).
 add_test(NAME host_check_vst3
     COMMAND plugin_host_check --format VST3 --file "${tarsivo_vst3_file}"
-            --expect-name "Mopho VST" --expect-params 445 --expect-programs 128)
+            --expect-name "Mopho VST" --expect-params 2525 --expect-programs 128)
 add_test(NAME host_check_vst2
     COMMAND plugin_host_check --format VST --file "${tarsivo_vst2_file}"
             --expect-name "Mopho VST" --expect-params 184 --expect-programs 128)
 set_tests_properties(host_check_vst3 host_check_vst2 PROPERTIES RUN_SERIAL TRUE)
+
+# What the host's MIDI makes the synth hear, in each format: the plug-in's
+# MIDI output is a log file (its TARSIVO_MIDI_LOG seam) chosen in the port
+# file of a home of the check's own.
+foreach(format VST3 VST)
+    string(TOLOWER "${format}" lower)
+    if(format STREQUAL "VST3")
+        set(file "${tarsivo_vst3_file}")
+    else()
+        set(file "${tarsivo_vst2_file}")
+    endif()
+    add_test(NAME host_midi_${lower}
+        COMMAND plugin_host_check --format ${format} --file "${file}"
+                --midi-log "${CMAKE_BINARY_DIR}/host-midi/${lower}.log")
+    set_tests_properties(host_midi_${lower} PROPERTIES
+        ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/host-midi/home-${lower}")
+endforeach()
 
 # The VST2 library again, built with AddressSanitizer, so that a struct of our
 # interface header that JUCE fills past its end is caught.

@@ -39,3 +39,12 @@ function(tarsivo_vst2_version target)
 endfunction()
 
 tarsivo_vst2_version(Tarsivo_VST)
+
+# VST3 carries no controller events: a host hands a plug-in its controllers,
+# pitch bend and channel pressure only as changes of the parameters that the
+# plug-in's MIDI mapping names. JUCE's emulation maps them to parameters of
+# its own (ids after ours, not automatable) and turns each change back into
+# MIDI at its sample position, so they reach the synth as in the VST2 library,
+# in order with the notes. Mapping them to our own "CC# n" parameters instead
+# would apply each change before the block's notes.
+target_compile_definitions(Tarsivo_VST3 PRIVATE JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1)

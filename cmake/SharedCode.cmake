@@ -36,9 +36,6 @@ function(tarsivo_configure_shared_code target)
             # otherwise hash the ids "10".."99" into values that collide with its
             # MIDI controller parameters.
             JUCE_FORCE_USE_LEGACY_PARAM_IDS=1
-            # The controllers are host parameters of our own; JUCE must not add
-            # 2048 more for MIDI controller emulation.
-            JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
             JUCE_USE_FLAC=0
             JUCE_USE_OGGVORBIS=0
             JUCE_USE_MP3AUDIOFORMAT=0

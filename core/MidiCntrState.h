@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -121,6 +122,10 @@ public:
     void interpretHostMidi (const juce::MidiMessage& message);
     void clearPortToHost();
 
+    // True when the output changed while the host held a sustain pedal down:
+    // the next block with a placement tells the synth on the new output.
+    bool hasHostPedalsToRestore() const noexcept;
+
     void setMidiDelayTable (int mode, const juce::Array<int>& delays);
     void loadMidiDelaySettings();
 
@@ -229,10 +234,12 @@ public:
     juce::StringArray describePortTrouble() const;
     juce::String summarisePortTrouble() const;
 
-    // The MIDI page's choice, counted from 1 (0: none). The output's NRPN send
-    // memory starts afresh whenever the output changes.
-    void selectInputPort (int choice);
-    void selectOutputPort (int choice);
+    // The MIDI page's choice, counted from 1 (0: none). The device in use,
+    // chosen again, stays open as it is while it works; false then, true when
+    // the choice closed or opened a device. The output's NRPN send memory
+    // starts afresh whenever the output changes.
+    bool selectInputPort (int choice);
+    bool selectOutputPort (int choice);
 
     // Opens the device at that position (from 0) of the refreshed list.
     bool openDevice (bool isInput, int index);
@@ -326,7 +333,11 @@ private:
     void ensurePortNames();
 
     // selectInputPort / selectOutputPort for either direction.
-    void selectPort (bool isInput, int choice);
+    bool selectPort (bool isInput, int choice);
+
+    // True, with the device selected, when the device at that position
+    // (counted from 1) of the refreshed list is the open one and works.
+    bool keepOpenDevice (bool isInput, int position);
 
     // The device at a position counted from 1 of the refreshed list, opened;
     // nothing for 0 (none). Needs the ports. Notes a device that would not open.
@@ -359,6 +370,12 @@ private:
     // False when the output's queue had no room (nothing was queued).
     bool sendNrpnControllers (const juce::MidiBuffer& buffer, int delayMs);
     void forgetQueuedNrpns();
+
+    // The sustain pedals the host holds down, by channel (under the lock),
+    // and whether an output that has not heard them came since.
+    void followHostPedal (int channel, int value) noexcept;
+    std::bitset<16> hostPedals;
+    std::atomic<bool> hostPedalsToRestore { false };
 
     double nrpnDueMs = std::numeric_limits<double>::lowest();   // when the last NRPN send is due
     juce::MidiBuffer nrpnBuffer;          // reserved up front: the audio thread sends NRPNs too

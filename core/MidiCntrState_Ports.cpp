@@ -89,8 +89,14 @@ MidiCntrState::PortNameMatch MidiCntrState::matchPortName (const juce::String& s
 void MidiCntrState::openPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (*deviceProvider, lock);
-    // A new output starts with nothing queued, and its synth has seen no NRPN.
-    ports->setOutputChangedCallback ([this] { resetNrpnMemory(); forgetQueuedNrpns(); });
+    // A new output starts with nothing queued, and its synth has seen no NRPN
+    // and none of the host's pedals (the old one's sender lifts them there).
+    ports->setOutputChangedCallback ([this]
+    {
+        resetNrpnMemory();
+        forgetQueuedNrpns();
+        hostPedalsToRestore = hostPedals.any();
+    });
 
     loadOrSavePortSettings (0);
 
@@ -119,17 +125,17 @@ int MidiCntrState::findOutputIndex (const juce::String& name) const
     return findDeviceIndex (*deviceProvider, false, name);
 }
 
-void MidiCntrState::selectInputPort (int choice)
+bool MidiCntrState::selectInputPort (int choice)
 {
-    selectPort (true, choice);
+    return selectPort (true, choice);
 }
 
-void MidiCntrState::selectOutputPort (int choice)
+bool MidiCntrState::selectOutputPort (int choice)
 {
-    selectPort (false, choice);
+    return selectPort (false, choice);
 }
 
-void MidiCntrState::selectPort (bool isInput, int choice)
+bool MidiCntrState::selectPort (bool isInput, int choice)
 {
     ensurePortNames();
 
@@ -141,11 +147,27 @@ void MidiCntrState::selectPort (bool isInput, int choice)
     else if (juce::isPositiveAndNotGreaterThan (choice, available.size()))
         portNames.set (nameIndex, available.getReference (choice - 1).name);
 
-    if (ports == nullptr)
-        return;
+    if (ports == nullptr || keepOpenDevice (isInput, choice))
+        return false;
 
     ports->closeOpenDevice (isInput);
     openListedDevice (isInput, choice);
+    return true;
+}
+
+bool MidiCntrState::keepOpenDevice (bool isInput, int position)
+{
+    // The device in use, chosen again, stays open while it works: closing the
+    // output would stop the synth mid-song, cut its notes, lift its pedal and
+    // bring it in again with a second song position and continue. A device
+    // that went away and came back is another entry of the list (or has a
+    // new identifier) and opens afresh.
+    if (position <= 0 || ! ports->isOpenAt (isInput, position - 1))
+        return false;
+
+    (isInput ? ports->selectedInput : ports->selectedOutput) = position - 1;
+    setPortStatus (isInput, PortTrouble::none, {});
+    return true;
 }
 
 void MidiCntrState::openSavedPort (bool isInput)
@@ -157,15 +179,8 @@ void MidiCntrState::openSavedPort (bool isInput)
     const auto name = portNames[isInput ? 0 : 1];
     const int position = isInput ? findInputIndex (name) : findOutputIndex (name);
 
-    // The saved device, open already, stays open: closing the output would
-    // cut the host's clock and notes to the synth short and bring it in
-    // again with a second song position and continue.
-    if (position > 0 && ports->isOpenAt (isInput, position - 1))
-    {
-        (isInput ? ports->selectedInput : ports->selectedOutput) = position - 1;
-        setPortStatus (isInput, PortTrouble::none, {});
+    if (keepOpenDevice (isInput, position))
         return;
-    }
 
     ports->closeOpenDevice (isInput);
 

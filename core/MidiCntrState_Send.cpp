@@ -139,11 +139,13 @@ void MidiCntrState::sendNrpn (int nrpn, int value)
 void MidiCntrState::sendHostController (int controller, int value)
 {
     const juce::ScopedLock sl (lock);
+    const int channel = midiChannel;
+
+    if (controller == 64)
+        followHostPedal (channel, value);
 
     if (ports == nullptr || ! ports->isOutputOpen())
         return;
-
-    const int channel = midiChannel;
 
     if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
     {
@@ -279,6 +281,23 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
     const bool placed = ports != nullptr && placement != nullptr;
     const bool thru = thruHostToPort && placed;
 
+    // A synth on an output opened or changed since the last block has not
+    // heard the pedal the host holds down: it goes first, where the block
+    // starts, so the notes that follow sustain as they do for the host.
+    if (placed && hostPedalsToRestore.exchange (false) && thru)
+    {
+        const double startMs = placement->at (0, numSamples);
+
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            if (hostPedals[(size_t) channel - 1])
+            {
+                const juce::uint8 pedalDown[] { MIDI_PORTS_Control::statusByte (0xb0, channel), 64, 127 };
+                ports->sendTimed (pedalDown, 3, startMs);
+            }
+        }
+    }
+
     for (const auto metadata : hostMidi)
     {
         const auto dueMs = [&] { return placement->at (metadata.samplePosition, numSamples); };
@@ -293,6 +312,9 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
         }
 
         const auto message = metadata.getMessage();
+
+        if (message.isController() && message.getControllerNumber() == 64)
+            followHostPedal (message.getChannel(), message.getControllerValue());
 
         if (thru && passesHostThru (message))
             ports->sendTimed (metadata.data, metadata.numBytes, dueMs());
@@ -324,6 +346,17 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
     }
 
     portToHost.clear();
+}
+
+void MidiCntrState::followHostPedal (int channel, int value) noexcept
+{
+    if (channel >= 1 && channel <= 16)
+        hostPedals.set ((size_t) channel - 1, value >= 64);
+}
+
+bool MidiCntrState::hasHostPedalsToRestore() const noexcept
+{
+    return hostPedalsToRestore.load (std::memory_order_relaxed);
 }
 
 void MidiCntrState::clearPortToHost()

@@ -52,6 +52,49 @@ namespace
         }
     };
 
+    // What reaches the synth, for a host check that loads the built plug-in:
+    // with TARSIVO_MIDI_LOG naming a file, the plug-in's only device is an
+    // output that writes every message its sender hands it into that file,
+    // one line of hex bytes each. The system's devices are not touched then.
+    constexpr const char* midiLogVariable = "TARSIVO_MIDI_LOG";
+
+    class LogFileOutput final : public MidiOutputSink
+    {
+    public:
+        explicit LogFileOutput (const juce::File& f) : file (f) {}
+
+        void sendMessageNow (const juce::MidiMessage& m, double, double) override
+        {
+            file.appendText (juce::String::toHexString (m.getRawData(), m.getRawDataSize()) + "\n", false, false, nullptr);
+        }
+
+    private:
+        const juce::File file;
+    };
+
+    class LogFileProvider final : public MidiDeviceProvider
+    {
+    public:
+        explicit LogFileProvider (const juce::File& f) : file (f) {}
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
+        {
+            if (isInput)
+                return {};
+            return { juce::MidiDeviceInfo (midiLogPortName, "tarsivo-midi-log") };
+        }
+
+        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
+
+        std::unique_ptr<MidiOutputSink> openOutput (const juce::String&) override
+        {
+            return std::make_unique<LogFileOutput> (file);
+        }
+
+    private:
+        const juce::File file;
+    };
+
     // Room that a SysEx transfer from the message thread leaves free, so the
     // audio thread's and the editor's sends, which never wait, still fit.
     constexpr int roomForOthers = 64 * 1024;
@@ -65,6 +108,10 @@ namespace
 
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider()
 {
+    const auto logPath = juce::SystemStats::getEnvironmentVariable (midiLogVariable, {});
+    if (juce::File::isAbsolutePath (logPath))
+        return std::make_unique<LogFileProvider> (juce::File (logPath));
+
     return std::make_unique<SystemProvider>();
 }
 
@@ -253,16 +300,25 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
 
 void MIDI_PORTS_Control::refreshInputNames()
 {
-    inputNames.clear();
-    for (const auto& info : provider.getAvailableDevices (true))
-        inputNames.add (info.name);
+    refreshNames (true);
 }
 
 void MIDI_PORTS_Control::refreshOutputNames()
 {
-    outputNames.clear();
-    for (const auto& info : provider.getAvailableDevices (false))
-        outputNames.add (info.name);
+    refreshNames (false);
+}
+
+void MIDI_PORTS_Control::refreshNames (bool isInput)
+{
+    // The entries follow the names shown, so the selection points at the
+    // name of the open device, and a device seen missing is a new entry when
+    // it is back (its old handle may be dead).
+    updateDeviceList (isInput);
+
+    auto& names = isInput ? inputNames : outputNames;
+    names.clear();
+    for (const auto* entry : isInput ? inputDevices : outputDevices)
+        names.add (entry->info.name);
 }
 
 bool MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCallback* callback)
@@ -363,7 +419,14 @@ bool MIDI_PORTS_Control::isOpenAt (bool isInput, int index)
     const auto& list = isInput ? inputDevices : outputDevices;
     const auto& open = isInput ? openInputEntry : openOutputEntry;
     return (isInput ? isInputOpen() : isOutputOpen()) && open != nullptr
-        && juce::isPositiveAndBelow (index, list.size()) && list[index] == open;
+        && juce::isPositiveAndBelow (index, list.size()) && list[index] == open
+        && (isInput || ! isOutputStuck());
+}
+
+bool MIDI_PORTS_Control::isOutputStuck() const
+{
+    const juce::ScopedLock sl (lock);
+    return sender != nullptr && sender->deviceBusyMs() > stuckDeviceMs;
 }
 
 //==============================================================================

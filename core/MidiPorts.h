@@ -31,8 +31,11 @@ public:
     virtual std::unique_ptr<MidiOutputSink> openOutput (const juce::String& identifier) = 0;
 };
 
-// JUCE's real devices.
+// JUCE's real devices; for a host check, an output that logs to a file
+// instead (the environment variable TARSIVO_MIDI_LOG names the file, and the
+// output is listed as midiLogPortName).
 std::unique_ptr<MidiDeviceProvider> createSystemMidiDeviceProvider();
+constexpr const char* midiLogPortName = "Tarsivo MIDI Log";
 
 // One device of a device list: its name and identifier, and the input or
 // output opened on it (none while closed). Destroying an entry closes its
@@ -157,8 +160,10 @@ public:
     void closeOpenDevice (bool isInput);
 
     // True when the device at that position (from 0) of the refreshed list is
-    // the open one.
+    // the open one and works: an output whose device has been stuck in one
+    // call for seconds (a driver that lost its device) does not.
     bool isOpenAt (bool isInput, int index);
+    bool isOutputStuck() const;
 
     //==============================================================================
     // A candidate output: the device at that position of the refreshed list,
@@ -212,6 +217,7 @@ private:
     // holding nothing.
     void installOutput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiOutputSender> fresh);
     void installInput (MidiDeviceListEntry::Ptr entry, std::unique_ptr<MidiInputPort> device);
+    void refreshNames (bool isInput);
     std::unique_ptr<MidiOutputSender> makeSender (std::unique_ptr<MidiOutputSink> device);
 
     MidiDeviceProvider& provider;

@@ -595,7 +595,7 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const bool outputOpen = ports != nullptr && ports->isOutputOpen();
 
     const bool clockToSend = outputOpen && makeClock (*ports, numSamples, sampleRate, offline);
-    const bool hostMidiToSend = outputOpen && ! offline && ! midi.isEmpty();
+    const bool hostMidiToSend = outputOpen && ! offline && (! midi.isEmpty() || midiState.hasHostPedalsToRestore());
     const auto placement = placeBlock (numSamples, sampleRate, outputOpen, offline, clockToSend || hostMidiToSend);
 
     if (clockToSend)

@@ -272,23 +272,31 @@ void MainComp::applyMidiSetupChange (int code, int value)
             requestAndSave (state);
             break;
 
+        // The port in use chosen again stays as it is: the synth is asked
+        // nothing, as nothing changed on the way to it.
         case midiSetupInputPort:
-            state.selectInputPort (value);
+        {
+            const bool changed = state.selectInputPort (value);
 
             if (midiSetup != nullptr)
                 midiSetup->setPortState (value, midiSetup->selectedOutput,
                                          state.ports->isInputOpen(), midiSetup->outputOpen);
-            requestAndSave (state);
+            if (changed)
+                requestAndSave (state);
             break;
+        }
 
         case midiSetupOutputPort:
-            state.selectOutputPort (value);
+        {
+            const bool changed = state.selectOutputPort (value);
 
             if (midiSetup != nullptr)
                 midiSetup->setPortState (midiSetup->selectedInput, value,
                                          midiSetup->inputOpen, state.ports->isOutputOpen());
-            requestAndSave (state);
+            if (changed)
+                requestAndSave (state);
             break;
+        }
 
         default:
             break;

@@ -32,7 +32,7 @@ vst3="$BUILD_DIR/Tarsivo_artefacts/Release/VST3/Mopho VST.vst3"
 vst2="$BUILD_DIR/Tarsivo_artefacts/Release/VST/Mopho VST.dll"
 
 bash tools/windows/wine-smoke.sh -b "$BUILD_DIR" "$host" "$vst3" -- \
-    --expect-name "Mopho VST" --expect-params 445 --expect-programs 128
+    --expect-name "Mopho VST" --expect-params 2525 --expect-programs 128
 bash tools/windows/wine-smoke.sh -b "$BUILD_DIR" "$host" "$vst2" -- \
     --expect-name "Mopho VST" --expect-params 184 --expect-programs 128
 

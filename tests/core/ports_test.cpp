@@ -2,6 +2,7 @@
 
 #include "core/MidiCntrState.h"
 #include "core/SettingsFiles.h"
+#include "support/FakeClock.h"
 #include "support/MemoryMidiPorts.h"
 #include "support/TempSettingsFolder.h"
 
@@ -480,8 +481,8 @@ TEST (Ports, TheNrpnMemoryStartsAfreshWithEveryOutput)
     rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
     EXPECT_EQ (controllersOf (rig.provider->lastOutput->takeMessages()), (std::vector<int> { 38 }));
 
-    // Another synth (or the same one reconnected) has not seen that NRPN.
-    for (int choice : { 2, 2, 1 })
+    // Another synth has not seen that NRPN.
+    for (int choice : { 2, 1 })
     {
         rig.state->selectOutputPort (choice);
         rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
@@ -493,6 +494,154 @@ TEST (Ports, TheNrpnMemoryStartsAfreshWithEveryOutput)
     rig.ports().setOutput (std::move (replacement));
     rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
     EXPECT_EQ (controllersOf (out->takeMessages()), (std::vector<int> { 99, 98, 6, 38 }));
+}
+
+// The device in use chosen again stays open as it is, its synth's NRPN
+// memory included; one that went away and came back opens afresh, as a
+// re-plugged synth needs: seen missing by a refresh (the MIDI page opened
+// meanwhile), or back under a new identifier.
+TEST (Ports, TheDeviceInUseChosenAgainStaysOpenUnlessItCameBack)
+{
+    enum class Meanwhile { nothing, goneAndBack, newIdentifier };
+    struct Case
+    {
+        const char* name;
+        Meanwhile meanwhile;
+        bool reopened;
+    };
+
+    for (const auto& c : { Case { "nothing",            Meanwhile::nothing,       false },
+                           Case { "gone and back",      Meanwhile::goneAndBack,   true },
+                           Case { "new identifier",     Meanwhile::newIdentifier, true } })
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig ([] (MemoryDeviceProvider& p)
+        {
+            p.addInput ("Other In", "in-other");
+            p.addInput ("Mopho In", "in");
+            p.addOutput ("Other Out", "out-other");
+            p.addOutput ("Mopho Out", "out");
+        });
+        auto& provider = *rig.provider;
+
+        ASSERT_TRUE (rig.state->selectInputPort (2));
+        ASSERT_TRUE (rig.state->selectOutputPort (2));
+        rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+        provider.lastOutput->take();
+        const auto changes = rig.ports().getOutputChanges();
+
+        if (c.meanwhile == Meanwhile::goneAndBack)
+        {
+            const auto input = provider.inputs.removeAndReturn (1);
+            const auto output = provider.outputs.removeAndReturn (1);
+            rig.ports().refreshInputNames();
+            rig.ports().refreshOutputNames();
+            provider.inputs.add (input);
+            provider.outputs.add (output);
+        }
+        else if (c.meanwhile == Meanwhile::newIdentifier)
+        {
+            provider.inputs.getReference (1).identifier = "in-2";
+            provider.outputs.getReference (1).identifier = "out-2";
+        }
+
+        EXPECT_EQ (rig.state->selectInputPort (2), c.reopened);
+        EXPECT_EQ (rig.state->selectOutputPort (2), c.reopened);
+        EXPECT_EQ (rig.log->inputOpens.size(), c.reopened ? 2 : 1);
+        EXPECT_EQ (rig.log->outputOpens.size(), c.reopened ? 2 : 1);
+        EXPECT_EQ (rig.ports().getOutputChanges() == changes, ! c.reopened);
+        EXPECT_TRUE (rig.ports().isInputOpen());
+        EXPECT_TRUE (rig.ports().isOutputOpen());
+        EXPECT_EQ (rig.ports().selectedOutput, 1);
+        EXPECT_EQ (rig.state->portNames[1], "Mopho Out");
+
+        // The same value again: nothing for the synth that has it, all of the
+        // NRPN for one that may not.
+        rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+        EXPECT_EQ (controllersOf (provider.lastOutput->takeMessages()),
+                   c.reopened ? (std::vector<int> { 99, 98, 6, 38 }) : (std::vector<int> {}));
+    }
+}
+
+// An output whose device has hung in one call for seconds (a driver that
+// lost its device) is not kept when chosen again: it is closed and opened
+// afresh. A call that is merely slow keeps it.
+TEST (Ports, AStuckOutputChosenAgainOpensAfresh)
+{
+    // Holds every message it is handed until released.
+    struct HangingOutput final : public MidiOutputSink
+    {
+        HangingOutput (std::atomic<bool>& in, juce::WaitableEvent& r) : inside (in), release (r) {}
+
+        void sendMessageNow (const juce::MidiMessage&, double, double) override
+        {
+            inside = true;
+            release.wait();
+        }
+
+        std::atomic<bool>& inside;
+        juce::WaitableEvent& release;
+    };
+
+    struct Provider final : public MidiDeviceProvider
+    {
+        juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
+        {
+            juce::Array<juce::MidiDeviceInfo> devices;
+            if (! isInput)
+                devices.add (juce::MidiDeviceInfo ("Mopho Out", "out"));
+            return devices;
+        }
+
+        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
+
+        std::unique_ptr<MidiOutputSink> openOutput (const juce::String&) override
+        {
+            ++opens;
+            return std::make_unique<HangingOutput> (inside, release);
+        }
+
+        std::atomic<bool> inside { false };
+        juce::WaitableEvent release { true };
+        int opens = 0;
+    };
+
+    TempSettingsFolder temp;
+    auto owned = std::make_unique<Provider>();
+    auto& provider = *owned;
+    MidiCntrState state (std::move (owned));
+    auto& ports = *state.ports;
+
+    ASSERT_TRUE (state.selectOutputPort (1));
+    fakeNowMs = 1.0e6;
+    ports.clock = &fakeCounter;
+    ports.sendController (1, 7, 100);
+    while (! provider.inside)
+        std::this_thread::yield();
+
+    fakeNowMs = fakeNowMs.load() + 1000.0;
+    EXPECT_FALSE (state.selectOutputPort (1));
+    EXPECT_EQ (provider.opens, 1);
+
+    fakeNowMs = fakeNowMs.load() + 3000.0;
+    EXPECT_TRUE (ports.isOutputStuck());
+
+    // Closing waits for the hung call: the driver gives it back once the
+    // output is taken away (or the choice kept it).
+    std::atomic<bool> chosen { false };
+    std::thread driver ([&]
+    {
+        while (ports.isOutputOpen() && ! chosen)
+            std::this_thread::yield();
+        provider.release.signal();
+    });
+
+    EXPECT_TRUE (state.selectOutputPort (1));
+    chosen = true;
+    driver.join();
+    EXPECT_EQ (provider.opens, 2);
+    EXPECT_TRUE (ports.isOutputOpen());
+    EXPECT_FALSE (ports.isOutputStuck());
 }
 
 TEST (Ports, ReplacingTheOutputWhileAnotherThreadSends)

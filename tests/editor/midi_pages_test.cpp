@@ -1124,6 +1124,94 @@ TEST (HelpPage, AnOutputThatGoesWhileNotesSoundLeavesItsSynthHoldingNothing)
     }
 }
 
+// On the MIDI page the user picks the output already in use while the host
+// plays, a note sounds and the sustain pedal is down. The synth hears exactly
+// what it hears when nobody touches the page: no stop, no note cut, no pedal
+// up, no second song position or continue, no inquiry; nothing is reopened.
+TEST (MidiPage, TheOutputInUseChosenAgainLeavesTheSynthPlaying)
+{
+    std::vector<std::vector<SentMessage>> heard;
+    const juce::String outputInUse ("out-2");
+
+    for (const bool chosenAgain : { false, true })
+    {
+        SCOPED_TRACE (chosenAgain ? "chosen again" : "untouched");
+        ScanRig rig;
+        const auto log = rig.provider->log;
+        auto& state = rig.state();
+        state.synthFound = true;   // no help page
+        state.selectOutputPort (2);
+
+        PlayingHost host (rig);
+        host.play (1730.0);   // the pedal down since 1.5 s, a note on since 1.68 s
+
+        MainComp editor (rig.processor.get());
+        editor.setSize (1191, 700);
+        editor.showMidiSetup (true);
+        ASSERT_NE (editor.midiSetup, nullptr);
+        auto& page = *editor.midiSetup;
+        ASSERT_EQ (page.outputNames[page.selectedOutput], "MIDI Interface 2");
+        const auto changes = state.ports->getOutputChanges();
+        host.play (20.0);
+
+        if (chosenAgain)
+            page.applyPortChoice (midiSetupOutputPort, page.selectedOutput + 1);
+        dispatchQueuedMessages();
+        host.play (200.0);
+
+        EXPECT_EQ (log->outputOpens, juce::StringArray (outputInUse));
+        EXPECT_EQ (state.ports->getOutputChanges(), changes);
+        EXPECT_TRUE (page.outputOpen);
+        EXPECT_EQ (page.outputNames[page.selectedOutput], "MIDI Interface 2");
+
+        const SynthHeard synth (log->heardOn (outputInUse));
+        EXPECT_TRUE (synth.pedalLeftDown);
+        EXPECT_TRUE (synth.leftRunning);
+        EXPECT_EQ (synth.continues, 1);
+        heard.push_back (log->heardOn (outputInUse));
+    }
+
+    ASSERT_EQ (heard[1].size(), heard[0].size());
+    for (size_t i = 0; i < heard[0].size(); ++i)
+    {
+        const auto& a = heard[0][i];
+        const auto& b = heard[1][i];
+        ASSERT_TRUE (a.message.getDescription() == b.message.getDescription() && a.timeMs == b.timeMs)
+            << i << ": " << b.message.getDescription() << " at " << b.timeMs
+            << " where the synth heard " << a.message.getDescription() << " at " << a.timeMs;
+    }
+}
+
+// The output changes while the host holds the sustain pedal down: the synth
+// on the new one gets the pedal down before anything the host plays next
+// (the old one's was lifted as it closed). With the pedal up it gets none.
+TEST (MidiPage, ANewOutputHearsTheSustainPedalTheHostHolds)
+{
+    for (const bool pedalDown : { true, false })
+    {
+        SCOPED_TRACE (pedalDown ? "pedal down" : "pedal up");
+        ScanRig rig;
+        const auto log = rig.provider->log;
+        rig.state().selectOutputPort (1);
+
+        PlayingHost host (rig);
+        host.play (pedalDown ? 700.0 : 300.0);   // down from 0.5 s to 1 s
+        rig.state().selectOutputPort (2);
+        host.play (200.0);
+
+        EXPECT_FALSE (SynthHeard (log->heardOn ("out-keys")).pedalLeftDown);
+
+        const auto fresh = log->heardOn ("out-2");
+        const auto firstNote = std::find_if (fresh.begin(), fresh.end(), [] (const SentMessage& m) { return m.message.isNoteOn(); });
+        const auto firstPedal = std::find_if (fresh.begin(), fresh.end(), [] (const SentMessage& m) { return m.message.isSustainPedalOn(); });
+        ASSERT_NE (firstNote, fresh.end());
+        EXPECT_EQ (firstPedal < firstNote, pedalDown);
+        EXPECT_EQ (SynthHeard (fresh).pedalLeftDown, pedalDown);
+        EXPECT_EQ (std::count_if (fresh.begin(), fresh.end(), [] (const SentMessage& m) { return m.message.isController(); }),
+                   pedalDown ? 1 : 0);
+    }
+}
+
 // After a scan that found nothing, the MIDI page's boxes name the ports open
 // (NONE where none is), as the port file does.
 TEST (HelpPage, AfterAFailedScanTheMidiPageShowsThePortsOpen)

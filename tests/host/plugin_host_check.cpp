@@ -5,12 +5,19 @@
 // passing through a processed block. One line per check,
 // non-zero exit on any failure.
 //
+// With --midi-log it checks instead what the host's MIDI makes the synth
+// hear: the plug-in's MIDI output is then a file (the plug-in's
+// TARSIVO_MIDI_LOG seam, which this check sets), chosen as the output in the
+// port file of the settings folder under HOME.
+//
 //   plugin_host_check --format VST3|VST --file <path>
 //                     [--expect-name "Mopho VST"] [--expect-params N] [--expect-programs 128]
+//                     [--midi-log <path>]
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -19,7 +26,7 @@ namespace
 {
 struct Options
 {
-    juce::String format, file, expectName;
+    juce::String format, file, expectName, midiLog;
     int expectParams = -1;
     int expectPrograms = -1;
 };
@@ -42,6 +49,7 @@ std::optional<Options> parseOptions (const juce::StringArray& args)
         else if (key == "--expect-name")     o.expectName = value;
         else if (key == "--expect-params")   o.expectParams = value.getIntValue();
         else if (key == "--expect-programs") o.expectPrograms = value.getIntValue();
+        else if (key == "--midi-log")        o.midiLog = value;
         else                                 return std::nullopt;
 
         ++i;
@@ -156,6 +164,12 @@ public:
                                        + ", " + juce::String (description.numInputChannels) + " in / "
                                        + juce::String (description.numOutputChannels) + " out");
 
+        if (options.midiLog.isNotEmpty())
+        {
+            checkHostMidi();
+            return;
+        }
+
         auto first = load ("load");
 
         if (first == nullptr)
@@ -209,6 +223,13 @@ private:
 
         for (int i = 0; i < juce::jmin (numParams, 4); ++i)
             report.info ("parameter " + juce::String (i), quoted (params[i]->getName (64)) + " = " + params[i]->getCurrentValueAsText());
+
+        // Hosts commonly offer only these for automation.
+        int automatable = 0;
+        for (auto* param : params)
+            automatable += param->isAutomatable() ? 1 : 0;
+        report.info ("automatable parameters", juce::String (automatable) + ", last "
+                                                  + quoted (params.isEmpty() ? juce::String() : params.getLast()->getName (64)));
 
         // A parameter without a title is a blank automation lane in a host,
         // and Steinberg's validator refuses the plug-in for it.
@@ -424,6 +445,140 @@ private:
                           + juce::String (wrongSamples) + " output samples differ from the input");
     }
 
+    // One host block of MIDI at sample positions, and the bytes the synth
+    // must hear for it.
+    struct HostEvent
+    {
+        juce::MidiMessage message;
+        int position;
+        bool reachesSynth;
+    };
+
+    // The host plays a note with the sustain pedal, the modulation wheel,
+    // pitch bend and channel pressure, and an NRPN controller that stays
+    // back. Each controller precedes its note in the block: JUCE's VST3
+    // hosting hands all of a block's controllers over at its start.
+    static std::vector<std::vector<HostEvent>> hostBlocks()
+    {
+        using M = juce::MidiMessage;
+        return {
+            { { M::controllerEvent (1, 64, 127), 0, true },
+              { M::controllerEvent (1, 1, 40), 0, true },
+              { M::pitchWheel (1, 12000), 0, true },
+              { M::channelPressureChange (1, 70), 0, true },
+              { M::controllerEvent (1, 99, 5), 0, false },
+              { M::noteOn (1, 60, (juce::uint8) 100), 100, true } },
+            { { M::noteOff (1, 60), 100, true } },
+            { { M::controllerEvent (1, 64, 0), 0, true } },
+        };
+    }
+
+    static juce::String hexOf (const juce::MidiMessage& m)
+    {
+        return juce::String::toHexString (m.getRawData(), m.getRawDataSize());
+    }
+
+    // The channel messages in the log (the plug-in may ask the synth for its
+    // settings too), one hex line each.
+    static juce::StringArray channelMessagesIn (const juce::File& log)
+    {
+        juce::StringArray lines, channel;
+        lines.addLines (log.loadFileAsString());
+
+        for (const auto& line : lines)
+        {
+            const auto status = line.substring (0, 2).getHexValue32();
+            if (status >= 0x80 && status < 0xf0)
+                channel.add (line.trim());
+        }
+
+        return channel;
+    }
+
+    void checkHostMidi()
+    {
+        const juce::File log (options.midiLog);
+        log.deleteFile();
+
+        // The log output as the plug-in's saved output: the port file names it.
+        const auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Ormvale");
+        const juce::String portFile = juce::String ("NONE") + juce::String::charToString (0x0f) + "Tarsivo MIDI Log"
+                                    + juce::String::charToString (0x10) + "NONE" + juce::String::charToString (0x11)
+                                    + "0" + juce::String::charToString (0x12);
+        settings.createDirectory();
+        settings.getChildFile ("zendrafoil.dat").replaceWithText (portFile);
+
+        auto p = load ("load");
+        if (p == nullptr)
+            return;
+
+        p->prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> audio (juce::jmax (2, p->getTotalNumOutputChannels()), blockSize);
+        juce::StringArray expected, heldBack;
+
+        for (const auto& block : hostBlocks())
+        {
+            juce::MidiBuffer midi;
+            for (const auto& e : block)
+            {
+                midi.addEvent (e.message, e.position);
+                (e.reachesSynth ? expected : heldBack).add (hexOf (e.message));
+            }
+
+            audio.clear();
+            p->processBlock (audio, midi);
+        }
+
+        // The plug-in's sender hands each message over at its time, a few
+        // milliseconds on; a generous wait keeps a loaded machine from failing.
+        juce::StringArray heard;
+        for (int waited = 0; waited < 10000; waited += 20)
+        {
+            heard = channelMessagesIn (log);
+            if (heard.size() >= expected.size())
+                break;
+            juce::Thread::sleep (20);
+        }
+
+        p->releaseResources();
+        p.reset();
+        heard = channelMessagesIn (log);
+
+        // In VST3 the four controllers of the first block may come in any
+        // order among themselves (JUCE's hosting hands them over by parameter
+        // id, all at the block's start), each before the note. VST2 keeps the
+        // host's order.
+        const int together = options.format == "VST3" ? 4 : 1;
+        auto sortedPart = [] (juce::StringArray a, int from, int to)
+        {
+            juce::StringArray part;
+            for (int i = from; i < juce::jmin (to, a.size()); ++i)
+                part.add (a[i]);
+            part.sort (false);
+            return part.joinIntoString (" ");
+        };
+        auto rest = [] (const juce::StringArray& a, int from)
+        {
+            juce::StringArray part;
+            for (int i = from; i < a.size(); ++i)
+                part.add (a[i]);
+            return part.joinIntoString (" ");
+        };
+
+        const bool allHeard = heard.size() == expected.size()
+                           && sortedPart (heard, 0, together) == sortedPart (expected, 0, together)
+                           && rest (heard, together) == rest (expected, together);
+        report.check (allHeard, "host MIDI reaches the synth",
+                      "heard [" + heard.joinIntoString (" ") + "], expected [" + expected.joinIntoString (" ") + "]");
+
+        juce::StringArray leaked;
+        for (const auto& m : heldBack)
+            if (heard.contains (m))
+                leaked.add (m);
+        report.check (leaked.isEmpty(), "host MIDI held back",
+                      leaked.isEmpty() ? heldBack.joinIntoString (" ") + " not passed" : "passed: " + leaked.joinIntoString (" "));
+    }
+
     const Options& options;
     Report& report;
     juce::AudioPluginFormatManager formatManager;
@@ -444,8 +599,19 @@ int main (int argc, char* argv[])
     if (! options)
     {
         std::cerr << "usage: plugin_host_check --format VST3|VST --file <path>"
-                     " [--expect-name NAME] [--expect-params N] [--expect-programs N]" << std::endl;
+                     " [--expect-name NAME] [--expect-params N] [--expect-programs N] [--midi-log PATH]" << std::endl;
         return 2;
+    }
+
+    // Read by the plug-in as each instance starts.
+    if (options->midiLog.isNotEmpty())
+    {
+        const auto path = juce::File (options->midiLog).getFullPathName();
+       #if JUCE_WINDOWS
+        _putenv_s ("TARSIVO_MIDI_LOG", path.toRawUTF8());
+       #else
+        setenv ("TARSIVO_MIDI_LOG", path.toRawUTF8(), 1);
+       #endif
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
