@@ -50,13 +50,19 @@ endforeach()
 set_tests_properties(user_settings_before PROPERTIES FIXTURES_SETUP user_settings)
 set_tests_properties(user_settings_after PROPERTIES FIXTURES_CLEANUP user_settings)
 
-# Gives every entry registered so far in the calling folder the suite's home;
-# each folder that registers entries calls it once they are all there.
+# Gives every entry registered so far in the calling folder the suite's home,
+# unless it has one of its own; each folder that registers entries calls it
+# once they are all there.
 function(tarsivo_keep_tests_out_of_home)
     get_property(tests DIRECTORY PROPERTY TESTS)
     list(REMOVE_ITEM tests user_settings_before user_settings_after)
     foreach(test IN LISTS tests)
-        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "HOME=${tarsivo_test_home}")
+        # An entry with a home of its own (its settings must not meet the
+        # others') keeps it; it is still inside the build folder.
+        get_property(environment TEST ${test} PROPERTY ENVIRONMENT)
+        if(NOT environment MATCHES "(^|;)HOME=")
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "HOME=${tarsivo_test_home}")
+        endif()
         set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED user_settings)
     endforeach()
 endfunction()
