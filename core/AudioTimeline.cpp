@@ -55,7 +55,7 @@ double AudioTimeline::stallMs() const noexcept
     return std::max (leastStallMs, 0.5 * longestBlock * nominalMsPerSample);
 }
 
-void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noexcept
+void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept
 {
     // A block ahead (the longest the host announced, if longer than its
     // first): a call up to a device period late, or the host's other blocks
@@ -65,16 +65,18 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noe
     offsetMs = std::max (numSamples, announced) * nominalMsPerSample + marginMs;
     carriedDelayMs = delayMs;
 
-    // What the old line placed may still wait in the output's queue: the new
-    // one begins after it, and steers back from there.
-    if (hasLine && nextStartMs > gridMs + offsetMs + carriedDelayMs)
-        offsetMs = nextStartMs - gridMs - carriedDelayMs;
+    // What the old line placed, and what was queued beside it, may still
+    // wait in the output's queue: the new line begins after it, and steers
+    // back from there.
+    if (queuedMs > gridMs + offsetMs + carriedDelayMs)
+        offsetMs = queuedMs - gridMs - carriedDelayMs;
 
     forgetCalls();
     previous = Window {};
     windowSamples = 0;
     learnedSpreadMs = numSamples * nominalMsPerSample;
     learnedJitterMs = 0.0;
+    capMs = leadCapMs();
 
     // The first call anchors the grid: it says nothing of how the calls
     // spread, and a host that pre-fills its buffers makes it the latest.
@@ -86,19 +88,24 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noe
     fresh = false;
 }
 
-BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sampleRate, double delayMs) noexcept
+BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sampleRate, double delayMs, double afterMs) noexcept
 {
     const int n = std::max (0, numSamples);
     useRate (sampleRate);
     targetDelayMs = std::isfinite (delayMs) ? std::max (0.0, delayMs) : 0.0;
+    if (! std::isfinite (afterMs))
+        afterMs = noTime;
 
-    if (! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= nextStartMs)
+    // Everything queued so far is due by then.
+    const double queuedMs = std::max (placedEndMs, afterMs);
+
+    if (! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= queuedMs)
         fresh = true;
 
     if (fresh)
         longestBlock = 0;
 
-    if (n > longestBlock)
+    if (fresh || n > longestBlock)
     {
         longestBlock = n;
         windowLength = std::max ((std::int64_t) (rate * windowSeconds), 4 * (std::int64_t) n);
@@ -108,7 +115,7 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
 
     if (fresh)
     {
-        startLine (nowMs, n, targetDelayMs);
+        startLine (nowMs, n, targetDelayMs, queuedMs);
     }
     else
     {
@@ -141,15 +148,24 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
         lastCounted = counts;
     }
 
+    // What was queued beside the line (the host's automation sent with
+    // a longer delay, or while no line ran) goes first.
+    double startMs = gridMs + offsetMs + carriedDelayMs;
+    if (startMs < afterMs)
+    {
+        offsetMs += afterMs - startMs;
+        startMs = afterMs;
+    }
+
     idleSamples = 0;
     lastLeadMs = offsetMs - x;
 
-    const double startMs = gridMs + offsetMs + carriedDelayMs;
-    const double lengthMs = moveOn (n, &x);
+    const double lengthMs = moveOn (n, x, true);
+    placedEndMs = nextStartMs;
     return { startMs, n > 0 ? lengthMs / n : nominalMsPerSample };
 }
 
-void AudioTimeline::skip (int numSamples, double sampleRate) noexcept
+void AudioTimeline::skip (double nowMs, int numSamples, double sampleRate) noexcept
 {
     // A line not yet started, or at another rate, is started by the next
     // block placed.
@@ -158,7 +174,7 @@ void AudioTimeline::skip (int numSamples, double sampleRate) noexcept
 
     const int n = std::max (0, numSamples);
     idleSamples += n;
-    moveOn (n, nullptr);
+    moveOn (n, nowMs - gridMs, false);
 }
 
 void AudioTimeline::forgetWindows() noexcept
@@ -291,16 +307,19 @@ AudioTimeline::Learned AudioTimeline::learned() const noexcept
     return l;
 }
 
-double AudioTimeline::moveOn (int n, const double* callX) noexcept
+double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
 {
     if (n == 0)
+    {
+        nextStartMs = gridMs + offsetMs + carriedDelayMs;
         return 0.0;
+    }
 
     const double blockMs = n * nominalMsPerSample;
 
     // What the calls showed goes stale while the host sends nothing for
     // long: the line then holds its place.
-    const bool stale = callX == nullptr && (double) idleSamples * nominalMsPerSample > memoryMs;
+    const bool stale = ! placed && (double) idleSamples * nominalMsPerSample > memoryMs;
 
     // Steer, in proportion to the error, into the band from the latest call
     // plus the margin to that plus a part of the jitter: a call within the
@@ -325,13 +344,17 @@ double AudioTimeline::moveOn (int n, const double* callX) noexcept
         delayChange = -std::min (carriedDelayMs - targetDelayMs, room);
     }
 
-    // A host running ahead of real time: the line's next block starts no
-    // further ahead of this call than the host's pattern needs, plus the
-    // most excess allowed.
+    // A host running ahead of real time, with or without anything to send:
+    // the line's next block starts no further ahead of this call than the
+    // host's pattern needs, plus the most excess allowed.
     // (Jitter is no running ahead: a call a little earlier than the one that
     // met the limit leaves the line alone.)
-    if (callX != nullptr && offsetMs + offsetChange > *callX + leadCapMs() + learnedJitterMs)
-        offsetChange = *callX + leadCapMs() - offsetMs;
+    // A cap lowered by what the windows show (a spread smaller than first
+    // thought) comes down by bending, like any other error: only a host
+    // running ahead presses the blocks closer than that.
+    capMs = std::max (leadCapMs(), capMs - maxBend * blockMs);
+    if (offsetMs + offsetChange > callX + capMs + learnedJitterMs)
+        offsetChange = callX + capMs - offsetMs;
 
     const double change = std::max (offsetChange + delayChange, (leastSpacing - 1.0) * blockMs);
     offsetMs += change - delayChange;

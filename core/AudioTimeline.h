@@ -29,12 +29,14 @@
 // What holds whatever the host does:
 // - nothing is placed before its call (plus the delay): a call later than
 //   the line moves the line to it;
-// - nothing is placed before what was placed earlier: the line only moves
-//   forwards, a new line begins after the old one's end, and a lowered delay
-//   is worked off by bending rather than applied at once;
-// - the line runs at most maxExcessMs beyond what the host's pattern needs:
-//   a host running ahead of real time has the rest of its blocks pressed
-//   closer together, so no stale queue builds up.
+// - nothing is placed before what was queued earlier: the line only moves
+//   forwards, a new line begins after what the old one placed and after
+//   what the caller queued beside it (afterMs), and a lowered delay is
+//   worked off by bending rather than applied at once;
+// - the line runs at most maxExcessMs beyond what the host's pattern needs,
+//   whatever moves it, a block placed or one that sends nothing: a host
+//   running ahead of real time has the rest of its blocks pressed closer
+//   together, so no stale queue builds up.
 //
 // Calls that say nothing of the host's pace are not learned from: the first
 // call of a line, a call that comes a stall late, and the blocks a host then
@@ -55,15 +57,17 @@ public:
     }
 
     // Places a block of numSamples at the given rate, called at nowMs on the
-    // output's clock, delayMs (the MIDI delay) later. A rate that is no
-    // usable number is taken as the line's own, or fallbackRate.
-    BlockPlacement place (double nowMs, int numSamples, double sampleRate, double delayMs) noexcept;
+    // output's clock, delayMs (the MIDI delay) later, and no earlier than
+    // afterMs (what was queued beside the line is due by then). A rate that
+    // is not usable is taken as the line's own, or fallbackRate.
+    BlockPlacement place (double nowMs, int numSamples, double sampleRate, double delayMs,
+                          double afterMs = noTime) noexcept;
 
-    // Moves the line on by a block that sends nothing, without reading the clock.
-    void skip (int numSamples, double sampleRate) noexcept;
+    // Moves the line on by a block that sends nothing, called at nowMs.
+    void skip (double nowMs, int numSamples, double sampleRate) noexcept;
 
     // Where the next block starts, the delay included: everything placed so
-    // far is due before it. The lowest double before the first block.
+    // far is due before it. noTime before the first block.
     double getNextStartMs() const noexcept { return nextStartMs; }
 
     // How far ahead of its call the last block was placed (ms, before the delay).
@@ -82,13 +86,18 @@ public:
     static constexpr double jitterMargin = 0.25;
     static constexpr double maxExcessMs = 200.0;
     static constexpr double fallbackRate = 44100.0;
+    static constexpr double noTime = -1.0e300;
 
-    // After this long with nothing to send, and nothing of the line waiting,
-    // the next block starts a new line: what was learned of the host's pace
-    // may no longer hold (the device's clock drifted meanwhile).
+    // After this long with nothing to send, and nothing placed still
+    // waiting, the next block starts a new line: what was learned of the
+    // host's pace may no longer hold (the device's clock drifted meanwhile,
+    // or the host ran ahead of real time).
     static constexpr double idleRestartSeconds = 1.0;
 
-    static bool isUsableRate (double rate) noexcept { return rate > 0.0 && rate <= 1.0e7; }
+    // The rates taken as the host's: any other (a slip of Hz for kHz, a
+    // number next to nothing) is treated as no rate at all.
+    static constexpr double lowestRate = 1000.0, highestRate = 1.0e7;
+    static bool isUsableRate (double rate) noexcept { return rate >= lowestRate && rate <= highestRate; }
 
 private:
     struct Window
@@ -116,11 +125,11 @@ private:
     };
 
     void useRate (double sampleRate) noexcept;
-    void startLine (double nowMs, int numSamples, double delayMs) noexcept;
+    void startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept;
     void noteCall (double x, bool paced) noexcept;
     void forgetWindows() noexcept;
     void forgetCalls() noexcept;
-    double moveOn (int numSamples, const double* callX) noexcept;
+    double moveOn (int numSamples, double callX, bool placed) noexcept;
     void advanceWindows (int numSamples) noexcept;
     Learned learned() const noexcept;
     void relearn() noexcept;
@@ -140,7 +149,8 @@ private:
     double offsetMs = 0.0;             // the line's lead over the grid (the delay not included)
     double carriedDelayMs = 0.0;       // the delay the line still carries
     double targetDelayMs = 0.0;        // the delay asked for
-    double nextStartMs = -1.0e300;
+    double nextStartMs = noTime;
+    double placedEndMs = noTime;       // where the last block placed ends
 
     // The last call: when, where the grid stood, and whether it counted.
     double lastCallMs = 0.0, lastCallGridMs = 0.0;
@@ -162,6 +172,7 @@ private:
     } held;
     std::int64_t windowSamples = 0;
     double learnedSpreadMs = 0.0, learnedJitterMs = 0.0;   // kept when the windows are dropped
+    double capMs = 0.0;                // the lead cap in force
 
     std::int64_t idleSamples = 0;
     double lastLeadMs = 0.0;
