@@ -28,6 +28,13 @@ namespace
     // The most drift of the device's clock followed: four times a
     // poor crystal's.
     constexpr double maxDrift = 0.002;
+
+    // How fast the top of the band the line is steered into comes down, as
+    // a part of the blocks' length: a device clock's most drift, twice over.
+    constexpr double settleBend = 2.0 * maxDrift;
+
+    // The most the line rises while every call still finds its block ahead.
+    constexpr double gentleBend = 0.15 * AudioTimeline::maxBend;
 }
 
 void AudioTimeline::useRate (double sampleRate) noexcept
@@ -74,9 +81,13 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, dou
     forgetCalls();
     previous = Window {};
     windowSamples = 0;
-    learnedSpreadMs = numSamples * nominalMsPerSample;
+    // Until the windows show how the calls spread, the blocks of a period
+    // the host announced may come back to back, on top of the lead the line
+    // starts with.
+    learnedSpreadMs = 2.0 * std::max (numSamples, announced) * nominalMsPerSample;
     learnedJitterMs = 0.0;
     capMs = leadCapMs();
+    pressedMs = 0.0;
 
     // The first call anchors the grid: it says nothing of how the calls
     // spread, and a host that pre-fills its buffers makes it the latest.
@@ -129,8 +140,10 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
 
         // After a stall the calls come wherever the host resumed (later for
         // good, or back where they were once it has caught up): what was
-        // learned before tells nothing of it.
-        const bool stalled = lateMs > stallMs();
+        // learned before tells nothing of it. A call late by what the lead
+        // cap pressed off the line before it (the blocks of a period longer
+        // than was known, back to back) is no stall.
+        const bool stalled = lateMs - pressedMs > stallMs();
         if (stalled)
             forgetCalls();
 
@@ -138,6 +151,8 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
         // block back to back with the one before, which counts only if that
         // one did (blocks of one device period do; a catch-up does not).
         const bool backToBack = nowMs - lastCallMs < 0.5 * (gridMs - lastCallGridMs);
+        if (! backToBack)
+            pressedMs = 0.0;
         const bool counts = ! stalled && (lastCounted || ! backToBack);
 
         if (counts)
@@ -181,6 +196,7 @@ void AudioTimeline::forgetWindows() noexcept
 {
     windowsHeld = nextWindow = 0;
     held = Held {};
+    followsBand = false;
 }
 
 void AudioTimeline::forgetCalls() noexcept
@@ -219,7 +235,7 @@ void AudioTimeline::relearn() noexcept
     // Where the calls' mean stands: a device clock that runs apart from the
     // system's moves it steadily, so a line is fitted through the kept
     // windows' means; it tells how fast (the drift) and where it stands.
-    double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sumX = 0.0;
+    double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sxx = 0.0, sumX = 0.0;
     int fitted = 0;
 
     for (int i = 1; i <= kept; ++i)
@@ -228,19 +244,20 @@ void AudioTimeline::relearn() noexcept
         if (! w.counted)
             continue;
 
-        h.spreadMs = std::max (h.spreadMs, w.maxX - w.minX);
+        if (! w.fellBehind)
+            h.spreadMs = std::max (h.spreadMs, w.maxX - w.minX);
         if (w.pacedCalls == 0)
             continue;
 
         h.jitterMs = std::max (h.jitterMs, w.maxX - w.minPacedX);
-        h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxX - w.meanPacedX());
 
-        const double t = w.endGridMs - 0.5 * windowMs - gridMs;
+        const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
         const double x = w.meanPacedX();
         st += t;
         sx += x;
         stt += t * t;
         stx += t * x;
+        sxx += x * x;
         ++fitted;
 
         if (h.levelCalls < levelCalls)
@@ -254,7 +271,16 @@ void AudioTimeline::relearn() noexcept
     const double d = fitted * stt - st * st;
     if (fitted >= 3 && d > 0.0)
     {
-        h.drift = std::clamp ((fitted * stx - st * sx) / d, -maxDrift, maxDrift);
+        // A slope the scatter of the windows' means could make by chance
+        // (few calls a window, as with long blocks, and much jitter) is no
+        // drift: it takes five windows or more, a standard error within a
+        // quarter of the most drift followed, and three of them.
+        const double slope = (fitted * stx - st * sx) / d;
+        const double level = (sx - slope * st) / fitted;
+        const double scatter = std::max (0.0, sxx - level * sx - slope * stx) / std::max (1, fitted - 2);
+        const double slopeError2 = fitted * scatter / d;
+        if (fitted >= 5 && slopeError2 < 0.0625 * maxDrift * maxDrift && slope * slope > 9.0 * slopeError2)
+            h.drift = std::clamp (slope, -maxDrift, maxDrift);
         h.levelMs = (sx - h.drift * st) / fitted;
         h.hasLevel = true;
     }
@@ -270,6 +296,19 @@ void AudioTimeline::relearn() noexcept
         h.hasLevel = true;
     }
 
+    // How far above the calls' mean the latest of each window came: the
+    // mean of a window of few calls (long blocks) strays with its jitter,
+    // so each window's latest is read against the fitted mean of them all.
+    for (int i = 1; i <= kept && h.levelCalls > 0; ++i)
+    {
+        const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
+        if (w.pacedCalls > 0)
+        {
+            const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
+            h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxX - (h.levelMs + h.drift * t));
+        }
+    }
+
     held = h;
 }
 
@@ -281,20 +320,16 @@ AudioTimeline::Learned AudioTimeline::learned() const noexcept
     l.jitterMs = learnedJitterMs;
     l.levelCalls = held.levelCalls;
     l.drift = held.drift;
-    double aboveMeanMs = held.aboveMeanMs;
 
     if (current.pacedCalls > 0)
-    {
         l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
-        aboveMeanMs = std::max (aboveMeanMs, current.maxX - current.meanPacedX());
-    }
 
     // Where the latest calls come now: where the calls' mean stands now,
-    // plus the most the latest call of a window came above its mean; and
-    // any call of the window under way.
+    // plus the most the latest call of a window came above it; and any call
+    // of the window under way (its own few calls tell no mean).
     if (held.hasLevel)
     {
-        l.latestX = held.levelMs + held.drift * (gridMs - held.atGridMs) + (held.levelCalls > 0 ? aboveMeanMs : 0.0);
+        l.latestX = held.levelMs + held.drift * (gridMs - held.atGridMs) + (held.levelCalls > 0 ? held.aboveMeanMs : 0.0);
         l.any = true;
     }
 
@@ -330,10 +365,26 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
     double offsetChange = 0.0;
     if (const auto calls = learned(); calls.any && ! stale)
     {
-        const double lowMs = calls.latestX + marginMs;
-        const double highMs = lowMs + bandPart (calls.levelCalls) * calls.jitterMs;
+        // What the windows show comes and goes as they move on (the call
+        // that came latest leaves, or the one that made the jitter): the top
+        // of the band comes down by at most settleBend, so a host that
+        // keeps its pattern never has its spacing bent further, unless it
+        // fell by more than the band (a late call gone, the jitter less). A
+        // later call lifts the bottom at once.
+        const double bandMs = bandPart (calls.levelCalls) * calls.jitterMs;
+        const double lowMs = calls.latestX + marginMs + 0.5 * bandMs;
+        double highMs = lowMs + bandMs;
+        if (followsBand)
+            highMs = std::clamp (bandTopMs - settleBend * blockMs, highMs, highMs + bandMs);
+        bandTopMs = highMs;
+        followsBand = true;
+
         const double errorMs = offsetMs < lowMs ? offsetMs - lowMs : std::max (0.0, offsetMs - highMs);
-        offsetChange = blockMs * std::clamp (calls.drift - errorMs / steerMs, -maxBend, maxBend);
+        // (A block longer than the time constant corrects its error once,
+        // never past it. A line still the margin ahead of every call rises
+        // gently: the part of the jitter below it is no call's need yet.)
+        const double mostRise = offsetMs >= calls.latestX + marginMs ? gentleBend : maxBend;
+        offsetChange = blockMs * std::clamp (calls.drift - errorMs / std::max (steerMs, blockMs), -maxBend, mostRise);
     }
 
     // A lowered delay is worked off with what the bend leaves.
@@ -354,9 +405,13 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
     // running ahead presses the blocks closer than that.
     capMs = std::max (leadCapMs(), capMs - maxBend * blockMs);
     if (offsetMs + offsetChange > callX + capMs + learnedJitterMs)
+    {
+        pressedMs += offsetMs + offsetChange - (callX + capMs);
         offsetChange = callX + capMs - offsetMs;
+    }
 
-    const double change = std::max (offsetChange + delayChange, (leastSpacing - 1.0) * blockMs);
+    // (A block that places nothing may be pressed to no length at all.)
+    const double change = std::max (offsetChange + delayChange, ((placed ? leastSpacing : 0.0) - 1.0) * blockMs);
     offsetMs += change - delayChange;
     carriedDelayMs += delayChange;
     gridMs += blockMs;
@@ -370,23 +425,27 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
 void AudioTimeline::advanceWindows (int n) noexcept
 {
     // A window ends once it holds enough of the host's time and enough
-    // calls a period apart to tell where they come (or none at all: a host
-    // running ahead of real time calls back to back).
+    // calls a period apart to tell where they come, or four times that
+    // time (a host running ahead of real time calls back to back; so does
+    // one that splits a long period into blocks, whose window then holds
+    // whole periods).
     windowSamples += n;
-    const bool enoughCalls = current.pacedCalls >= 4 || current.pacedCalls == 0 || windowSamples >= 4 * windowLength;
+    const bool enoughCalls = current.pacedCalls >= 4 || windowSamples >= 4 * windowLength;
     if (windowSamples < windowLength || ! enoughCalls)
         return;
 
+    const double windowMs = (double) windowSamples * nominalMsPerSample;
     windowSamples = 0;
 
     if (current.counted)
     {
         // The calls came earlier against the grid by more than a quarter of
-        // the window: the host ran ahead of real time, and neither this
-        // window nor those before it tell where its calls come now.
-        const double windowMs = (double) windowLength * nominalMsPerSample;
-        const bool ranAhead = previous.counted && (current.maxX < previous.maxX - 0.25 * windowMs
-                                                   || current.minX < previous.minX - 0.25 * windowMs);
+        // a window, beyond their jitter: the host ran ahead of real time,
+        // and neither this window nor those before it tell where its calls
+        // come now.
+        const double aheadMs = 0.25 * (double) windowLength * nominalMsPerSample + learnedJitterMs;
+        const bool ranAhead = previous.counted && (current.maxX < previous.maxX - aheadMs
+                                                   || current.minX < previous.minX - aheadMs);
 
         if (ranAhead)
         {
@@ -395,6 +454,10 @@ void AudioTimeline::advanceWindows (int n) noexcept
         else
         {
             current.endGridMs = gridMs;
+            current.lengthMs = windowMs;
+            // (A window in which the calls fell behind by less than that, as
+            // the host starts to run ahead, shows no spread of its pattern.)
+            current.fellBehind = previous.counted && current.minX < previous.minX - learnedJitterMs - marginMs;
             windows[(size_t) nextWindow] = current;
             nextWindow = (nextWindow + 1) % (int) windows.size();
             windowsHeld = std::min (windowsHeld + 1, (int) windows.size());

@@ -109,6 +109,8 @@ private:
         double sumPacedX = 0.0;   // the earliest, and all of them summed
         int pacedCalls = 0;
         double endGridMs = 0.0;   // the grid's time where the window ended
+        double lengthMs = 0.0;    // and how much of it the window held
+        bool fellBehind = false;  // its calls came earlier than the window's before
 
         double meanPacedX() const noexcept { return sumPacedX / pacedCalls; }
     };
@@ -173,6 +175,9 @@ private:
     std::int64_t windowSamples = 0;
     double learnedSpreadMs = 0.0, learnedJitterMs = 0.0;   // kept when the windows are dropped
     double capMs = 0.0;                // the lead cap in force
+    double pressedMs = 0.0;            // what it took off the line since the last call a period apart
+    double bandTopMs = 0.0;            // the top of the band the line is steered into
+    bool followsBand = false;
 
     std::int64_t idleSamples = 0;
     double lastLeadMs = 0.0;

@@ -434,6 +434,13 @@ TEST (HostTiming, MidiLeavesInTheHostsOrderAndSpacingHoweverTheHostCalls)
         { "a 2 s stall",                            48000.0,  256, 4, 0.5, 0.0, 6.0, Disturbance::stall, 2000.0, 2000.0 },
     };
 
+    // Long device periods, as one block or split into blocks called back to
+    // back, with jitter of a fifth of a period.
+    for (const double rate : { 44100.0, 192000.0 })
+        for (const int period : { 8192, 16384 })
+            for (const int blocks : { 1, 16, 32, 64 })
+                patterns.push_back ({ "a long period", rate, period / blocks, blocks, 0.2, 0.0, 24.0 });
+
     for (const auto& c : patterns)
     {
         SCOPED_TRACE (testing::Message() << c.name << ": " << c.rate << " Hz, " << c.blocksPerPeriod << " x " << c.block);
@@ -489,6 +496,7 @@ TEST (HostTiming, TheLatencyComesBackWithinSecondsAfterAnyDisturbance)
         { "silent export, 180 s at 100x",           48000.0,  512, 1, 0.2, 0.0, 12.0, Disturbance::fast, 100.0, 3000.0, 0, 1800.0, 0, false },
         { "silent export, 180 s at 1000x",          48000.0,  512, 1, 0.2, 0.0, 10.0, Disturbance::fast, 1000.0, 3000.0, 0, 180.0, 0, false },
         { "sparse notes, 180 s at 60x",             48000.0,  512, 1, 0.2, 0.0, 12.0, Disturbance::fast, 60.0, 3000.0, 0, 3000.0, 250, false },
+        { "sparse notes and the clock, 180 s at 1000x", 48000.0, 512, 1, 0.2, 0.0, 10.0, Disturbance::fast, 1000.0, 3000.0, 0, 180.0, 250 },
         { "30 minutes stopped",                     48000.0,  512, 1, 0.2, 0.0, 10.0, Disturbance::idle, 30.0 },
         { "device clock 600 ppm fast",              48000.0,  256, 1, 0.2, -600.0, 30.0 },
         { "device clock 1000 ppm fast",             44100.0,  512, 1, 0.2, -1000.0, 30.0 },
