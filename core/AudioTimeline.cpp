@@ -9,15 +9,6 @@ namespace
     // 0.5%, one of 10 ms or more by the whole maxBend.
     constexpr double steerMs = 200.0;
 
-    // A window of the host's calls lasts this long (at least four blocks,
-    // and four calls a period apart); the spread of the calls is remembered
-    // for about memoryMs.
-    constexpr double windowSeconds = 0.25;
-    constexpr double memoryMs = 2000.0;
-
-    // Where the calls come is told by the mean of at least this many.
-    constexpr int levelCalls = 16;
-
     // A call later than this beyond the line is a stall, not jitter.
     constexpr double leastStallMs = 10.0;
 
@@ -25,13 +16,9 @@ namespace
     // part of their length, so they never share one time and stay in order.
     constexpr double leastSpacing = 0.001;
 
-    // The most drift of the device's clock followed: four times a
-    // poor crystal's.
-    constexpr double maxDrift = 0.002;
-
     // How fast the top of the band the line is steered into comes down, as
     // a part of the blocks' length: a device clock's most drift, twice over.
-    constexpr double settleBend = 2.0 * maxDrift;
+    constexpr double settleBend = 2.0 * HostCallWindows::maxDrift;
 
     // The most the line rises while every call still finds its block ahead.
     constexpr double gentleBend = 0.15 * AudioTimeline::maxBend;
@@ -50,11 +37,11 @@ void AudioTimeline::useRate (double sampleRate) noexcept
     }
 }
 
-double AudioTimeline::bandPart (int calls) noexcept
+double AudioTimeline::bandPart (int levelCalls) noexcept
 {
     // The mean of few calls strays further: the band covers about three of
     // its standard errors.
-    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, calls)));
+    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, levelCalls)));
 }
 
 double AudioTimeline::stallMs() const noexcept
@@ -78,14 +65,11 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, dou
     if (queuedMs > gridMs + offsetMs + carriedDelayMs)
         offsetMs = queuedMs - gridMs - carriedDelayMs;
 
-    forgetCalls();
-    previous = Window {};
-    windowSamples = 0;
     // Until the windows show how the calls spread, the blocks of a period
     // the host announced may come back to back, on top of the lead the line
     // starts with.
-    learnedSpreadMs = 2.0 * std::max (numSamples, announced) * nominalMsPerSample;
-    learnedJitterMs = 0.0;
+    calls.reset (nominalMsPerSample, 2.0 * std::max (numSamples, announced) * nominalMsPerSample);
+    followsBand = false;
     capMs = leadCapMs();
     pressedMs = 0.0;
 
@@ -119,7 +103,7 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
     if (fresh || n > longestBlock)
     {
         longestBlock = n;
-        windowLength = std::max ((std::int64_t) (rate * windowSeconds), 4 * (std::int64_t) n);
+        calls.setWindowLength (std::max ((std::int64_t) (rate * HostCallWindows::windowSeconds), 4 * (std::int64_t) n));
     }
 
     double x = 0.0;
@@ -145,7 +129,10 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
         // than was known, back to back) is no stall.
         const bool stalled = lateMs - pressedMs > stallMs();
         if (stalled)
-            forgetCalls();
+        {
+            calls.forgetCalls();
+            followsBand = false;
+        }
 
         // Called in less than half the audio placed since the last call: a
         // block back to back with the one before, which counts only if that
@@ -156,7 +143,7 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
         const bool counts = ! stalled && (lastCounted || ! backToBack);
 
         if (counts)
-            noteCall (x, ! backToBack);
+            calls.noteCall (x, ! backToBack);
 
         lastCallMs = nowMs;
         lastCallGridMs = gridMs;
@@ -192,156 +179,6 @@ void AudioTimeline::skip (double nowMs, int numSamples, double sampleRate) noexc
     moveOn (n, nowMs - gridMs, false);
 }
 
-void AudioTimeline::forgetWindows() noexcept
-{
-    windowsHeld = nextWindow = 0;
-    held = Held {};
-    followsBand = false;
-}
-
-void AudioTimeline::forgetCalls() noexcept
-{
-    forgetWindows();
-    current = Window {};
-}
-
-void AudioTimeline::noteCall (double x, bool paced) noexcept
-{
-    current.maxX = current.counted ? std::max (current.maxX, x) : x;
-    current.minX = current.counted ? std::min (current.minX, x) : x;
-    current.counted = true;
-
-    if (paced)
-    {
-        current.minPacedX = current.pacedCalls > 0 ? std::min (current.minPacedX, x) : x;
-        current.sumPacedX += x;
-        ++current.pacedCalls;
-    }
-}
-
-void AudioTimeline::relearn() noexcept
-{
-    Held h;
-
-    // How the calls spread within each window: jitter and blocks back to
-    // back, which stay the host's for as long as the windows are kept. The
-    // newest windows of about two seconds count (at least four windows,
-    // whose sixteen blocks or more tell the jitter of long blocks): what a
-    // host did longer ago need not hold the line back now.
-    const int count = (int) windows.size();
-    const double windowMs = (double) windowLength * nominalMsPerSample;
-    const int kept = std::min (windowsHeld, std::clamp ((int) (memoryMs / windowMs), 4, count));
-
-    // Where the calls' mean stands: a device clock that runs apart from the
-    // system's moves it steadily, so a line is fitted through the kept
-    // windows' means; it tells how fast (the drift) and where it stands.
-    double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sxx = 0.0, sumX = 0.0;
-    int fitted = 0;
-
-    for (int i = 1; i <= kept; ++i)
-    {
-        const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
-        if (! w.counted)
-            continue;
-
-        if (! w.fellBehind)
-            h.spreadMs = std::max (h.spreadMs, w.maxX - w.minX);
-        if (w.pacedCalls == 0)
-            continue;
-
-        h.jitterMs = std::max (h.jitterMs, w.maxX - w.minPacedX);
-
-        const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
-        const double x = w.meanPacedX();
-        st += t;
-        sx += x;
-        stt += t * t;
-        stx += t * x;
-        sxx += x * x;
-        ++fitted;
-
-        if (h.levelCalls < levelCalls)
-        {
-            sumX += w.sumPacedX;
-            h.levelCalls += w.pacedCalls;
-        }
-    }
-
-    h.atGridMs = gridMs;
-    const double d = fitted * stt - st * st;
-    if (fitted >= 3 && d > 0.0)
-    {
-        // A slope the scatter of the windows' means could make by chance
-        // (few calls a window, as with long blocks, and much jitter) is no
-        // drift: it takes five windows or more, a standard error within a
-        // quarter of the most drift followed, and three of them.
-        const double slope = (fitted * stx - st * sx) / d;
-        const double level = (sx - slope * st) / fitted;
-        const double scatter = std::max (0.0, sxx - level * sx - slope * stx) / std::max (1, fitted - 2);
-        const double slopeError2 = fitted * scatter / d;
-        if (fitted >= 5 && slopeError2 < 0.0625 * maxDrift * maxDrift && slope * slope > 9.0 * slopeError2)
-            h.drift = std::clamp (slope, -maxDrift, maxDrift);
-        h.levelMs = (sx - h.drift * st) / fitted;
-        h.hasLevel = true;
-    }
-    else if (h.levelCalls > 0)
-    {
-        h.levelMs = sumX / h.levelCalls;
-        h.hasLevel = true;
-    }
-    else if (windowsHeld > 0)
-    {
-        // Calls only back to back: the latest of the newest window.
-        h.levelMs = windows[(size_t) ((nextWindow - 1 + count) % count)].maxX;
-        h.hasLevel = true;
-    }
-
-    // How far above the calls' mean the latest of each window came: the
-    // mean of a window of few calls (long blocks) strays with its jitter,
-    // so each window's latest is read against the fitted mean of them all.
-    for (int i = 1; i <= kept && h.levelCalls > 0; ++i)
-    {
-        const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
-        if (w.pacedCalls > 0)
-        {
-            const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
-            h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxX - (h.levelMs + h.drift * t));
-        }
-    }
-
-    held = h;
-}
-
-AudioTimeline::Learned AudioTimeline::learned() const noexcept
-{
-    // The jitter learned stays through windows dropped (after a stall, or
-    // a host running ahead): it is the host's, wherever its calls come.
-    Learned l;
-    l.jitterMs = learnedJitterMs;
-    l.levelCalls = held.levelCalls;
-    l.drift = held.drift;
-
-    if (current.pacedCalls > 0)
-        l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
-
-    // Where the latest calls come now: where the calls' mean stands now,
-    // plus the most the latest call of a window came above it; and any call
-    // of the window under way (its own few calls tell no mean).
-    if (held.hasLevel)
-    {
-        l.latestX = held.levelMs + held.drift * (gridMs - held.atGridMs) + (held.levelCalls > 0 ? held.aboveMeanMs : 0.0);
-        l.any = true;
-    }
-
-    if (current.counted)
-    {
-        l.latestX = l.any ? std::max (l.latestX, current.maxX) : current.maxX;
-        l.any = true;
-    }
-
-    return l;
-}
-
 double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
 {
     if (n == 0)
@@ -354,7 +191,7 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
 
     // What the calls showed goes stale while the host sends nothing for
     // long: the line then holds its place.
-    const bool stale = ! placed && (double) idleSamples * nominalMsPerSample > memoryMs;
+    const bool stale = ! placed && (double) idleSamples * nominalMsPerSample > HostCallWindows::memoryMs;
 
     // Steer, in proportion to the error, into the band from the latest call
     // plus the margin to that plus a part of the jitter: a call within the
@@ -363,7 +200,7 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
     // the jitter, and following it up and down would bend the spacing for
     // nothing.
     double offsetChange = 0.0;
-    if (const auto calls = learned(); calls.any && ! stale)
+    if (const auto learned = calls.learned (gridMs); learned.any && ! stale)
     {
         // What the windows show comes and goes as they move on (the call
         // that came latest leaves, or the one that made the jitter): the top
@@ -371,8 +208,8 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
         // keeps its pattern never has its spacing bent further, unless it
         // fell by more than the band (a late call gone, the jitter less). A
         // later call lifts the bottom at once.
-        const double bandMs = bandPart (calls.levelCalls) * calls.jitterMs;
-        const double lowMs = calls.latestX + marginMs + 0.5 * bandMs;
+        const double bandMs = bandPart (learned.levelCalls) * learned.jitterMs;
+        const double lowMs = learned.latestX + marginMs + 0.5 * bandMs;
         double highMs = lowMs + bandMs;
         if (followsBand)
             highMs = std::clamp (bandTopMs - settleBend * blockMs, highMs, highMs + bandMs);
@@ -383,8 +220,8 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
         // (A block longer than the time constant corrects its error once,
         // never past it. A line still the margin ahead of every call rises
         // gently: the part of the jitter below it is no call's need yet.)
-        const double mostRise = offsetMs >= calls.latestX + marginMs ? gentleBend : maxBend;
-        offsetChange = blockMs * std::clamp (calls.drift - errorMs / std::max (steerMs, blockMs), -maxBend, mostRise);
+        const double mostRise = offsetMs >= learned.latestX + marginMs ? gentleBend : maxBend;
+        offsetChange = blockMs * std::clamp (learned.drift - errorMs / std::max (steerMs, blockMs), -maxBend, mostRise);
     }
 
     // A lowered delay is worked off with what the bend leaves.
@@ -404,7 +241,7 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
     // thought) comes down by bending, like any other error: only a host
     // running ahead presses the blocks closer than that.
     capMs = std::max (leadCapMs(), capMs - maxBend * blockMs);
-    if (offsetMs + offsetChange > callX + capMs + learnedJitterMs)
+    if (offsetMs + offsetChange > callX + capMs + calls.jitterMs())
     {
         pressedMs += offsetMs + offsetChange - (callX + capMs);
         offsetChange = callX + capMs - offsetMs;
@@ -418,57 +255,7 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
     nextStartMs = gridMs + offsetMs + carriedDelayMs;
     lastBend = change / blockMs;
 
-    advanceWindows (n);
+    if (calls.advance (n, gridMs))
+        followsBand = false;
     return blockMs + change;
-}
-
-void AudioTimeline::advanceWindows (int n) noexcept
-{
-    // A window ends once it holds enough of the host's time and enough
-    // calls a period apart to tell where they come, or four times that
-    // time (a host running ahead of real time calls back to back; so does
-    // one that splits a long period into blocks, whose window then holds
-    // whole periods).
-    windowSamples += n;
-    const bool enoughCalls = current.pacedCalls >= 4 || windowSamples >= 4 * windowLength;
-    if (windowSamples < windowLength || ! enoughCalls)
-        return;
-
-    const double windowMs = (double) windowSamples * nominalMsPerSample;
-    windowSamples = 0;
-
-    if (current.counted)
-    {
-        // The calls came earlier against the grid by more than a quarter of
-        // a window, beyond their jitter: the host ran ahead of real time,
-        // and neither this window nor those before it tell where its calls
-        // come now.
-        const double aheadMs = 0.25 * (double) windowLength * nominalMsPerSample + learnedJitterMs;
-        const bool ranAhead = previous.counted && (current.maxX < previous.maxX - aheadMs
-                                                   || current.minX < previous.minX - aheadMs);
-
-        if (ranAhead)
-        {
-            forgetWindows();
-        }
-        else
-        {
-            current.endGridMs = gridMs;
-            current.lengthMs = windowMs;
-            // (A window in which the calls fell behind by less than that, as
-            // the host starts to run ahead, shows no spread of its pattern.)
-            current.fellBehind = previous.counted && current.minX < previous.minX - learnedJitterMs - marginMs;
-            windows[(size_t) nextWindow] = current;
-            nextWindow = (nextWindow + 1) % (int) windows.size();
-            windowsHeld = std::min (windowsHeld + 1, (int) windows.size());
-
-            relearn();
-            learnedSpreadMs = held.spreadMs;
-            learnedJitterMs = held.jitterMs;
-        }
-
-        previous = current;
-    }
-
-    current = Window {};
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "BlockPlacement.h"
+#include "HostCallWindows.h"
 
 // Places the host's audio blocks on the output's clock by their samples, not
 // by when the host happens to call. Hosts call unevenly: the audio callback
@@ -15,16 +15,20 @@
 // it reaches the synth in the host's order and at the host's spacing.
 //
 // The line is a grid that moves on by each block's nominal length, plus an
-// offset. Each call tells how late it came against the grid. Windows of a
-// quarter second or more gather the calls: where their mean stands (a line
-// fitted through the windows' means, which follows an audio device's clock
-// drifting against the system's), how far above the mean the latest came,
-// and how much they jitter, over the last two seconds or so. The offset is
-// steered into a band from the latest call plus marginMs to that plus a
-// quarter of the jitter; it bends the spacing of the samples by at most
-// maxBend, in proportion to how far off the line is, so a small error is
-// corrected gently and a large one (after a catch-up, a pre-filled buffer,
-// a lowered MIDI delay) within seconds.
+// offset. Each call tells how late it came against the grid; HostCallWindows
+// learns from them where the latest calls come, how much they jitter and how
+// a device clock drifts, over the last two seconds or so (its header gives
+// the time scales). The offset is steered into a band that starts an eighth
+// of the jitter above the latest call plus marginMs and is a quarter of the
+// jitter wide (more while few calls tell it); it bends the spacing of the
+// samples by at most maxBend, in proportion to how far off the line is (over
+// steerMs, or over the block where that is longer), so a small error is
+// corrected gently and a large one (after a catch-up, a pre-filled buffer, a
+// lowered MIDI delay) within seconds. As the windows move on, the band's top
+// comes down by at most twice the most drift followed, and a line still
+// ahead of every call rises by at most 0.75%: a host that keeps its pattern,
+// however long its periods or however it splits them, has its spacing bent
+// by less than 1%.
 //
 // What holds whatever the host does:
 // - nothing is placed before its call (plus the delay): a call later than
@@ -100,44 +104,12 @@ public:
     static bool isUsableRate (double rate) noexcept { return rate >= lowestRate && rate <= highestRate; }
 
 private:
-    struct Window
-    {
-        bool counted = false;     // a call counted in it
-        double maxX = 0.0;        // the latest call
-        double minX = 0.0;        // the earliest, blocks back to back included
-        double minPacedX = 0.0;   // of the calls a period apart (not back to back):
-        double sumPacedX = 0.0;   // the earliest, and all of them summed
-        int pacedCalls = 0;
-        double endGridMs = 0.0;   // the grid's time where the window ended
-        double lengthMs = 0.0;    // and how much of it the window held
-        bool fellBehind = false;  // its calls came earlier than the window's before
-
-        double meanPacedX() const noexcept { return sumPacedX / pacedCalls; }
-    };
-
-    // What the windows and the one under way show: where the latest calls
-    // come now, and how much the calls jitter.
-    struct Learned
-    {
-        bool any = false;
-        double latestX = 0.0;     // the latest call
-        double jitterMs = 0.0;    // how much later than the earliest call a period apart
-        int levelCalls = 0;       // the calls that tell where the calls come now
-        double drift = 0.0;       // how fast they move against the grid (ms a ms)
-    };
-
     void useRate (double sampleRate) noexcept;
     void startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept;
-    void noteCall (double x, bool paced) noexcept;
-    void forgetWindows() noexcept;
-    void forgetCalls() noexcept;
     double moveOn (int numSamples, double callX, bool placed) noexcept;
-    void advanceWindows (int numSamples) noexcept;
-    Learned learned() const noexcept;
-    void relearn() noexcept;
-    double leadCapMs() const noexcept { return learnedSpreadMs + marginMs + maxExcessMs; }
+    double leadCapMs() const noexcept { return calls.spreadMs() + marginMs + maxExcessMs; }
     double stallMs() const noexcept;
-    static double bandPart (int calls) noexcept;
+    static double bandPart (int levelCalls) noexcept;
 
     bool fresh = true;
     bool hasLine = false;
@@ -145,7 +117,6 @@ private:
     double nominalMsPerSample = 0.0;
     int announced = 0;
     int longestBlock = 0;              // since the line started
-    std::int64_t windowLength = 0;     // samples
 
     double gridMs = 0.0;               // the grid's time of the next block's first sample
     double offsetMs = 0.0;             // the line's lead over the grid (the delay not included)
@@ -158,22 +129,7 @@ private:
     double lastCallMs = 0.0, lastCallGridMs = 0.0;
     bool lastCounted = false;
 
-    // What the calls of the last windows showed: how late the latest came,
-    // and how far apart the earliest and latest were (spread).
-    std::array<Window, 8> windows {};
-    int windowsHeld = 0, nextWindow = 0;   // held: windows[0 .. windowsHeld - 1]
-    Window current, previous;
-
-    // What the held windows show, worked out as each window ends.
-    struct Held
-    {
-        bool hasLevel = false;
-        double levelMs = 0.0, atGridMs = 0.0, drift = 0.0;   // the calls' mean, where the grid stood
-        double aboveMeanMs = 0.0, jitterMs = 0.0, spreadMs = 0.0;
-        int levelCalls = 0;
-    } held;
-    std::int64_t windowSamples = 0;
-    double learnedSpreadMs = 0.0, learnedJitterMs = 0.0;   // kept when the windows are dropped
+    HostCallWindows calls;             // what the calls showed
     double capMs = 0.0;                // the lead cap in force
     double pressedMs = 0.0;            // what it took off the line since the last call a period apart
     double bandTopMs = 0.0;            // the top of the band the line is steered into
