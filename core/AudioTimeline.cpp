@@ -206,13 +206,13 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
         // that came latest leaves, or the one that made the jitter): the top
         // of the band comes down by at most settleBend, so a host that
         // keeps its pattern never has its spacing bent further, unless it
-        // fell by more than the band (a late call gone, the jitter less). A
-        // later call lifts the bottom at once.
+        // fell by more than the jitter (a late call gone). A later call
+        // lifts the bottom at once.
         const double bandMs = bandPart (learned.levelCalls) * learned.jitterMs;
         const double lowMs = learned.latestX + marginMs + 0.5 * bandMs;
         double highMs = lowMs + bandMs;
         if (followsBand)
-            highMs = std::clamp (bandTopMs - settleBend * blockMs, highMs, highMs + bandMs);
+            highMs = std::clamp (bandTopMs - settleBend * blockMs, highMs, highMs + learned.jitterMs);
         bandTopMs = highMs;
         followsBand = true;
 

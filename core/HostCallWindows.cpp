@@ -39,6 +39,7 @@ void HostCallWindows::noteCall (double x, bool paced) noexcept
 
     if (paced)
     {
+        current.maxPacedX = current.pacedCalls > 0 ? std::max (current.maxPacedX, x) : x;
         current.minPacedX = current.pacedCalls > 0 ? std::min (current.minPacedX, x) : x;
         current.sumPacedX += x;
         ++current.pacedCalls;
@@ -75,7 +76,7 @@ void HostCallWindows::relearn (double gridMs) noexcept
         if (w.pacedCalls == 0)
             continue;
 
-        h.jitterMs = std::max (h.jitterMs, w.maxX - w.minPacedX);
+        h.jitterMs = std::max (h.jitterMs, w.maxPacedX - w.minPacedX);
 
         const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
         const double x = w.meanPacedX();
@@ -131,7 +132,7 @@ void HostCallWindows::relearn (double gridMs) noexcept
         if (w.pacedCalls > 0)
         {
             const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
-            h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxX - (h.levelMs + h.drift * t));
+            h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxPacedX - (h.levelMs + h.drift * t));
         }
     }
 
@@ -148,20 +149,22 @@ HostCallWindows::Learned HostCallWindows::learned (double gridMs) const noexcept
     l.drift = held.drift;
 
     if (current.pacedCalls > 0)
-        l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
+        l.jitterMs = std::max (l.jitterMs, current.maxPacedX - current.minPacedX);
 
     // Where the latest calls come now: where the calls' mean stands now,
     // plus the most the latest call of a window came above it; and any call
-    // of the window under way (its own few calls tell no mean).
+    // a period apart of the window under way (its own few calls tell no
+    // mean; blocks back to back come earlier than theirs, unless the host
+    // ran ahead, which leaves its first calls behind).
     if (held.hasLevel)
     {
         l.latestX = held.levelMs + held.drift * (gridMs - held.atGridMs) + (held.levelCalls > 0 ? held.aboveMeanMs : 0.0);
         l.any = true;
     }
 
-    if (current.counted)
+    if (current.pacedCalls > 0)
     {
-        l.latestX = l.any ? std::max (l.latestX, current.maxX) : current.maxX;
+        l.latestX = l.any ? std::max (l.latestX, current.maxPacedX) : current.maxPacedX;
         l.any = true;
     }
 

@@ -74,7 +74,8 @@ private:
         double maxX = 0.0;        // the latest call
         double minX = 0.0;        // the earliest, blocks back to back included
         double minPacedX = 0.0;   // of the calls a period apart (not back to back):
-        double sumPacedX = 0.0;   // the earliest, and all of them summed
+        double maxPacedX = 0.0;   // the earliest, the latest, and all of them summed
+        double sumPacedX = 0.0;
         int pacedCalls = 0;
         double endGridMs = 0.0;   // the grid's time where the window ended
         double lengthMs = 0.0;    // and how much of it the window held
