@@ -802,7 +802,7 @@ TEST (HostTiming, WhatIsSentOnTheHostsBehalfLeavesInTheOrderSent)
         { "a lowered delay while the line runs",
           { { delay, 100 }, { block, 1 }, { nrpn, 2 }, { delay, 0 }, { polyPressure, 3 }, { pressure, 4 }, { block, 5 } } },
         { "automation after a block of no samples",
-          { { block, 1 }, { emptyBlock, 2 }, { controller, 3 }, { block, 4 } } },
+          { { emptyBlock, 1 }, { controller, 2 }, { block, 3 }, { emptyBlock, 4 }, { controller, 5 }, { block, 6 } } },
         { "a new line begun by blocks of no samples, then a silent one",
           { { emptyBlock, 1 }, { emptyBlock, 2 }, { block }, { controller, 3 }, { block, 4 }, { block, 5 } } },
         { "an off-line block answers a program change after what real time queued",
