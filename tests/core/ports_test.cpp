@@ -526,7 +526,7 @@ TEST (Ports, TheDeviceInUseChosenAgainStaysOpenUnlessItCameBack)
 
         ASSERT_TRUE (rig.state->selectInputPort (2));
         ASSERT_TRUE (rig.state->selectOutputPort (2));
-        rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+        rig.state->sendParameterNrpn (20, 200, 0);
         provider.lastOutput->take();
         const auto changes = rig.ports().getOutputChanges();
 
@@ -557,7 +557,7 @@ TEST (Ports, TheDeviceInUseChosenAgainStaysOpenUnlessItCameBack)
 
         // The same value again: nothing for the synth that has it, all of the
         // NRPN for one that may not.
-        rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+        rig.state->sendParameterNrpn (20, 200, 0);
         EXPECT_EQ (controllersOf (provider.lastOutput->takeMessages()),
                    c.reopened ? (std::vector<int> { 99, 98, 6, 38 }) : (std::vector<int> {}));
     }
