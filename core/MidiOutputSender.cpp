@@ -136,7 +136,7 @@ bool MidiOutputSender::queue (const juce::uint8* data, int size, double dueMs, i
     const auto start = written.load (std::memory_order_relaxed);
     const auto limit = released.load (std::memory_order_acquire) + capacity;
     double owedAtMs = dueMs;
-    const auto end = queueOwedReleases (start, limit, owedAtMs);
+    const auto end = owed.any.load (std::memory_order_acquire) ? queueOwedReleases (start, limit, owedAtMs) : start;
 
     if (placeAfter (end, size) + (std::uint64_t) juce::jmax (0, spareBytes) > limit)
     {
@@ -160,12 +160,18 @@ bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, const BlockPlaceme
     if (! (placement.msPerSample > 0.0) || ! std::isfinite (placement.startMs) || ! std::isfinite (placement.msPerSample))
         return false;
 
-    // The events stand in time order, so the first is the earliest.
-    const double firstDueMs = placement.time ((*buffer.begin()).samplePosition);
     const auto start = written.load (std::memory_order_relaxed);
     const auto limit = released.load (std::memory_order_acquire) + capacity;
-    double owedAtMs = firstDueMs;
-    const auto afterOwed = queueOwedReleases (start, limit, owedAtMs);
+    auto afterOwed = start;
+    double owedAtMs = 0.0;
+
+    if (owed.any.load (std::memory_order_acquire))
+    {
+        // The events stand in time order, so the first is the earliest.
+        owedAtMs = placement.time ((*buffer.begin()).samplePosition);
+        afterOwed = queueOwedReleases (start, limit, owedAtMs);
+    }
+
     auto end = afterOwed;
 
     for (const auto m : buffer)
@@ -187,9 +193,12 @@ bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, const BlockPlaceme
     }
 
     end = afterOwed;
+    double firstDueMs = HUGE_VAL;
     for (const auto m : buffer)
     {
-        end = write (end, m.data, m.numBytes, placement.time (m.samplePosition));
+        const double dueMs = placement.time (m.samplePosition);
+        firstDueMs = std::min (firstDueMs, dueMs);
+        end = write (end, m.data, m.numBytes, dueMs);
         queuedHolds.follow (m.data, m.numBytes);
     }
 
@@ -218,8 +227,7 @@ void MidiOutputSender::publish (std::uint64_t start, std::uint64_t end, double e
 //==============================================================================
 void MidiOutputSender::turnedAway (const juce::uint8* data, int size, double dueMs) noexcept
 {
-    const auto kind = data[0] & 0xf0;
-    if (size < 3 || data[0] >= 0xf0 || (kind != 0x80 && kind != 0x90 && kind != 0xb0))
+    if (size < 3 || ! HeldOnSynth::changesWith (data, size))
         return;
 
     // Only what the message would have released counts: a note-on or pedal
@@ -227,33 +235,30 @@ void MidiOutputSender::turnedAway (const juce::uint8* data, int size, double due
     auto after = queuedHolds;
     after.follow (data, size);
 
-    HeldOnSynth released;
+    HeldOnSynth ended;
     bool any = false;
     for (int w = 0; w < HeldOnSynth::noteWords; ++w)
     {
-        released.notes[(size_t) w] = queuedHolds.notes[(size_t) w] & ~after.notes[(size_t) w];
-        any = any || released.notes[(size_t) w] != 0;
+        ended.notes[(size_t) w] = queuedHolds.notes[(size_t) w] & ~after.notes[(size_t) w];
+        any = any || ended.notes[(size_t) w] != 0;
     }
-    released.pedals = queuedHolds.pedals & ~after.pedals;
+    ended.pedals = queuedHolds.pedals & ~after.pedals;
 
-    if (! any && released.pedals == 0)
+    if (! any && ended.pedals == 0)
         return;
 
     for (int w = 0; w < HeldOnSynth::noteWords; ++w)
-        queuedHolds.notes[(size_t) w] &= ~released.notes[(size_t) w];
-    queuedHolds.pedals &= ~released.pedals;
+        queuedHolds.notes[(size_t) w] &= ~ended.notes[(size_t) w];
+    queuedHolds.pedals &= ~ended.pedals;
 
     // Its time first: whoever takes a bit reads a time no earlier than its own.
     if (dueMs > owed.latestDueMs.load (std::memory_order_relaxed))
         owed.latestDueMs.store (dueMs, std::memory_order_seq_cst);
-    owed.giveBack (released);
+    owed.giveBack (ended);
 }
 
 std::uint64_t MidiOutputSender::queueOwedReleases (std::uint64_t start, std::uint64_t limit, double& dueMs) noexcept
 {
-    if (! owed.any.load (std::memory_order_acquire))
-        return start;
-
     const auto releases = owed.take();
 
     // Never before the note-ons they end, all queued due no later than the
@@ -396,11 +401,8 @@ void MidiOutputSender::releaseWhatTheSynthHolds()
     held.forEachRelease ([this, nowMs] (const juce::uint8* m, int size) { handToDevice (m, size, nowMs); });
 }
 
-void MidiOutputSender::HeldOnSynth::follow (const juce::uint8* data, int size) noexcept
+void MidiOutputSender::HeldOnSynth::followOthers (const juce::uint8* data, int size) noexcept
 {
-    if (size < 1)
-        return;
-
     const auto status = data[0];
 
     if (status == 0xfa || status == 0xfb)
@@ -408,32 +410,19 @@ void MidiOutputSender::HeldOnSynth::follow (const juce::uint8* data, int size) n
     else if (status == 0xfc)
         running = false;
 
-    if (status >= 0xf0 || size < 3)
+    if (status >= 0xf0 || size < 3 || (status & 0xf0) != 0xb0)
         return;
 
     const auto channel = (size_t) (status & 0x0f);
-    const auto number = (unsigned) (data[1] & 0x7f);
-    auto& word = notes[channel * 2 + number / 64];
-    const auto bit = std::uint64_t (1) << (number % 64);
+    const auto number = data[1] & 0x7f;
     const auto pedal = std::uint32_t (1) << channel;
 
-    switch (status & 0xf0)
-    {
-        case 0x90: word = data[2] != 0 ? (word | bit) : (word & ~bit); break;
-        case 0x80: word &= ~bit; break;
-
-        case 0xb0:
-            if (number == 64)
-                pedals = data[2] >= 64 ? (pedals | pedal) : (pedals & ~pedal);
-            else if (number == 120 || number == 123)   // all sound off, all notes off
-                notes[channel * 2] = notes[channel * 2 + 1] = 0;
-            else if (number == 121)                    // reset all controllers
-                pedals &= ~pedal;
-            break;
-
-        default:
-            break;
-    }
+    if (number == 64)
+        pedals = data[2] >= 64 ? (pedals | pedal) : (pedals & ~pedal);
+    else if (number == 120 || number == 123)   // all sound off, all notes off
+        notes[channel * 2] = notes[channel * 2 + 1] = 0;
+    else if (number == 121)                    // reset all controllers
+        pedals &= ~pedal;
 }
 
 template <typename Send>

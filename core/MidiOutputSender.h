@@ -144,7 +144,40 @@ private:
     // words a channel) and each sustain pedal, and whether its clock runs.
     struct HeldOnSynth
     {
-        void follow (const juce::uint8* data, int size) noexcept;
+        // Notes, most of what changes the holds, are followed without a call;
+        // of the rest only the pedal, the controllers that end notes or the
+        // pedal, and the clock's start and stop change them.
+        void follow (const juce::uint8* data, int size) noexcept
+        {
+            const auto status = data[0];
+            if (size >= 3 && (status & 0xe0) == 0x80)
+            {
+                const auto number = (unsigned) (data[1] & 0x7f);
+                auto& word = notes[(size_t) ((status & 0x0f) * 2 + number / 64)];
+                const auto bit = std::uint64_t (1) << (number % 64);
+                word = (status & 0x10) != 0 && data[2] != 0 ? (word | bit) : (word & ~bit);
+            }
+            else if (changesWith (data, size))
+            {
+                followOthers (data, size);
+            }
+        }
+
+        static bool changesWith (const juce::uint8* data, int size) noexcept
+        {
+            const auto status = data[0];
+            if (status >= 0xf0)
+                return status == 0xfa || status == 0xfb || status == 0xfc;
+
+            const auto kind = status & 0xf0;
+            if (size < 3)
+                return false;
+            if (kind == 0xb0)
+                return data[1] == 64 || data[1] == 120 || data[1] == 121 || data[1] == 123;
+            return kind == 0x80 || kind == 0x90;
+        }
+
+        void followOthers (const juce::uint8* data, int size) noexcept;
 
         // The note-offs, then the pedal up, of each channel, for what is held.
         template <typename Send>
@@ -180,9 +213,9 @@ private:
     // sender's, waking it when the earliest is due before it means to look.
     void publish (std::uint64_t start, std::uint64_t end, double earliestDueMs) noexcept;
 
-    // The queueing thread's: what is owed, queued from `start` at dueMs (or
-    // later, never before a note it ends) when all of it fits below `limit`;
-    // returns the end of the queue after it.
+    // The queueing thread's, while something is owed: what is owed, queued
+    // from `start` at dueMs (or later, never before a note it ends) when all
+    // of it fits below `limit`; returns the end of the queue after it.
     std::uint64_t queueOwedReleases (std::uint64_t start, std::uint64_t limit, double& dueMs) noexcept;
 
     // The queueing thread's: a message turned away for want of room.
