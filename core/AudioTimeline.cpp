@@ -9,15 +9,6 @@ namespace
     // 0.5%, one of 10 ms or more by the whole maxBend.
     constexpr double steerMs = 200.0;
 
-    // A window of the host's calls lasts this long (at least four blocks,
-    // and four calls a period apart); the spread of the calls is remembered
-    // for about memoryMs.
-    constexpr double windowSeconds = 0.25;
-    constexpr double memoryMs = 2000.0;
-
-    // Where the calls come is told by the mean of at least this many.
-    constexpr int levelCalls = 16;
-
     // A call later than this beyond the line is a stall, not jitter.
     constexpr double leastStallMs = 10.0;
 
@@ -25,9 +16,12 @@ namespace
     // part of their length, so they never share one time and stay in order.
     constexpr double leastSpacing = 0.001;
 
-    // The most drift of the device's clock followed: four times a
-    // poor crystal's.
-    constexpr double maxDrift = 0.002;
+    // How fast the top of the band the line is steered into comes down, as
+    // a part of the blocks' length: a device clock's most drift, twice over.
+    constexpr double settleBend = 2.0 * HostCallWindows::maxDrift;
+
+    // The most the line rises while every call still finds its block ahead.
+    constexpr double gentleBend = 0.15 * AudioTimeline::maxBend;
 }
 
 void AudioTimeline::useRate (double sampleRate) noexcept
@@ -43,11 +37,11 @@ void AudioTimeline::useRate (double sampleRate) noexcept
     }
 }
 
-double AudioTimeline::bandPart (int calls) noexcept
+double AudioTimeline::bandPart (int levelCalls) noexcept
 {
     // The mean of few calls strays further: the band covers about three of
     // its standard errors.
-    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, calls)));
+    return std::max (jitterMargin, 1.0 / std::sqrt ((double) std::max (1, levelCalls)));
 }
 
 double AudioTimeline::stallMs() const noexcept
@@ -55,7 +49,7 @@ double AudioTimeline::stallMs() const noexcept
     return std::max (leastStallMs, 0.5 * longestBlock * nominalMsPerSample);
 }
 
-void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noexcept
+void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept
 {
     // A block ahead (the longest the host announced, if longer than its
     // first): a call up to a device period late, or the host's other blocks
@@ -65,16 +59,19 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noe
     offsetMs = std::max (numSamples, announced) * nominalMsPerSample + marginMs;
     carriedDelayMs = delayMs;
 
-    // What the old line placed may still wait in the output's queue: the new
-    // one begins after it, and steers back from there.
-    if (hasLine && nextStartMs > gridMs + offsetMs + carriedDelayMs)
-        offsetMs = nextStartMs - gridMs - carriedDelayMs;
+    // What the old line placed, and what was queued beside it, may still
+    // wait in the output's queue: the new line begins after it, and steers
+    // back from there.
+    if (queuedMs > gridMs + offsetMs + carriedDelayMs)
+        offsetMs = queuedMs - gridMs - carriedDelayMs;
 
-    forgetCalls();
-    previous = Window {};
-    windowSamples = 0;
-    learnedSpreadMs = numSamples * nominalMsPerSample;
-    learnedJitterMs = 0.0;
+    // Until the windows show how the calls spread, the blocks of a period
+    // the host announced may come back to back, on top of the lead the line
+    // starts with.
+    calls.reset (nominalMsPerSample, 2.0 * std::max (numSamples, announced) * nominalMsPerSample);
+    followsBand = false;
+    capMs = leadCapMs();
+    pressedMs = 0.0;
 
     // The first call anchors the grid: it says nothing of how the calls
     // spread, and a host that pre-fills its buffers makes it the latest.
@@ -86,29 +83,34 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs) noe
     fresh = false;
 }
 
-BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sampleRate, double delayMs) noexcept
+BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sampleRate, double delayMs, double afterMs) noexcept
 {
     const int n = std::max (0, numSamples);
     useRate (sampleRate);
     targetDelayMs = std::isfinite (delayMs) ? std::max (0.0, delayMs) : 0.0;
+    if (! std::isfinite (afterMs))
+        afterMs = noTime;
 
-    if (! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= nextStartMs)
+    // Everything queued so far is due by then.
+    const double queuedMs = std::max (placedEndMs, afterMs);
+
+    if (! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= queuedMs)
         fresh = true;
 
     if (fresh)
         longestBlock = 0;
 
-    if (n > longestBlock)
+    if (fresh || n > longestBlock)
     {
         longestBlock = n;
-        windowLength = std::max ((std::int64_t) (rate * windowSeconds), 4 * (std::int64_t) n);
+        calls.setWindowLength (std::max ((std::int64_t) (rate * HostCallWindows::windowSeconds), 4 * (std::int64_t) n));
     }
 
     double x = 0.0;
 
     if (fresh)
     {
-        startLine (nowMs, n, targetDelayMs);
+        startLine (nowMs, n, targetDelayMs, queuedMs);
     }
     else
     {
@@ -122,34 +124,50 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
 
         // After a stall the calls come wherever the host resumed (later for
         // good, or back where they were once it has caught up): what was
-        // learned before tells nothing of it.
-        const bool stalled = lateMs > stallMs();
+        // learned before tells nothing of it. A call late by what the lead
+        // cap pressed off the line before it (the blocks of a period longer
+        // than was known, back to back) is no stall.
+        const bool stalled = lateMs - pressedMs > stallMs();
         if (stalled)
-            forgetCalls();
+        {
+            calls.forgetCalls();
+            followsBand = false;
+        }
 
         // Called in less than half the audio placed since the last call: a
         // block back to back with the one before, which counts only if that
         // one did (blocks of one device period do; a catch-up does not).
         const bool backToBack = nowMs - lastCallMs < 0.5 * (gridMs - lastCallGridMs);
+        if (! backToBack)
+            pressedMs = 0.0;
         const bool counts = ! stalled && (lastCounted || ! backToBack);
 
         if (counts)
-            noteCall (x, ! backToBack);
+            calls.noteCall (x, ! backToBack);
 
         lastCallMs = nowMs;
         lastCallGridMs = gridMs;
         lastCounted = counts;
     }
 
+    // What was queued beside the line (the host's automation sent with
+    // a longer delay, or while no line ran) goes first.
+    double startMs = gridMs + offsetMs + carriedDelayMs;
+    if (startMs < afterMs)
+    {
+        offsetMs += afterMs - startMs;
+        startMs = afterMs;
+    }
+
     idleSamples = 0;
     lastLeadMs = offsetMs - x;
 
-    const double startMs = gridMs + offsetMs + carriedDelayMs;
-    const double lengthMs = moveOn (n, &x);
+    const double lengthMs = moveOn (n, x, true);
+    placedEndMs = nextStartMs;
     return { startMs, n > 0 ? lengthMs / n : nominalMsPerSample };
 }
 
-void AudioTimeline::skip (int numSamples, double sampleRate) noexcept
+void AudioTimeline::skip (double nowMs, int numSamples, double sampleRate) noexcept
 {
     // A line not yet started, or at another rate, is started by the next
     // block placed.
@@ -158,149 +176,22 @@ void AudioTimeline::skip (int numSamples, double sampleRate) noexcept
 
     const int n = std::max (0, numSamples);
     idleSamples += n;
-    moveOn (n, nullptr);
+    moveOn (n, nowMs - gridMs, false);
 }
 
-void AudioTimeline::forgetWindows() noexcept
-{
-    windowsHeld = nextWindow = 0;
-    held = Held {};
-}
-
-void AudioTimeline::forgetCalls() noexcept
-{
-    forgetWindows();
-    current = Window {};
-}
-
-void AudioTimeline::noteCall (double x, bool paced) noexcept
-{
-    current.maxX = current.counted ? std::max (current.maxX, x) : x;
-    current.minX = current.counted ? std::min (current.minX, x) : x;
-    current.counted = true;
-
-    if (paced)
-    {
-        current.minPacedX = current.pacedCalls > 0 ? std::min (current.minPacedX, x) : x;
-        current.sumPacedX += x;
-        ++current.pacedCalls;
-    }
-}
-
-void AudioTimeline::relearn() noexcept
-{
-    Held h;
-
-    // How the calls spread within each window: jitter and blocks back to
-    // back, which stay the host's for as long as the windows are kept. The
-    // newest windows of about two seconds count (at least four windows,
-    // whose sixteen blocks or more tell the jitter of long blocks): what a
-    // host did longer ago need not hold the line back now.
-    const int count = (int) windows.size();
-    const double windowMs = (double) windowLength * nominalMsPerSample;
-    const int kept = std::min (windowsHeld, std::clamp ((int) (memoryMs / windowMs), 4, count));
-
-    // Where the calls' mean stands: a device clock that runs apart from the
-    // system's moves it steadily, so a line is fitted through the kept
-    // windows' means; it tells how fast (the drift) and where it stands.
-    double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sumX = 0.0;
-    int fitted = 0;
-
-    for (int i = 1; i <= kept; ++i)
-    {
-        const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
-        if (! w.counted)
-            continue;
-
-        h.spreadMs = std::max (h.spreadMs, w.maxX - w.minX);
-        if (w.pacedCalls == 0)
-            continue;
-
-        h.jitterMs = std::max (h.jitterMs, w.maxX - w.minPacedX);
-        h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxX - w.meanPacedX());
-
-        const double t = w.endGridMs - 0.5 * windowMs - gridMs;
-        const double x = w.meanPacedX();
-        st += t;
-        sx += x;
-        stt += t * t;
-        stx += t * x;
-        ++fitted;
-
-        if (h.levelCalls < levelCalls)
-        {
-            sumX += w.sumPacedX;
-            h.levelCalls += w.pacedCalls;
-        }
-    }
-
-    h.atGridMs = gridMs;
-    const double d = fitted * stt - st * st;
-    if (fitted >= 3 && d > 0.0)
-    {
-        h.drift = std::clamp ((fitted * stx - st * sx) / d, -maxDrift, maxDrift);
-        h.levelMs = (sx - h.drift * st) / fitted;
-        h.hasLevel = true;
-    }
-    else if (h.levelCalls > 0)
-    {
-        h.levelMs = sumX / h.levelCalls;
-        h.hasLevel = true;
-    }
-    else if (windowsHeld > 0)
-    {
-        // Calls only back to back: the latest of the newest window.
-        h.levelMs = windows[(size_t) ((nextWindow - 1 + count) % count)].maxX;
-        h.hasLevel = true;
-    }
-
-    held = h;
-}
-
-AudioTimeline::Learned AudioTimeline::learned() const noexcept
-{
-    // The jitter learned stays through windows dropped (after a stall, or
-    // a host running ahead): it is the host's, wherever its calls come.
-    Learned l;
-    l.jitterMs = learnedJitterMs;
-    l.levelCalls = held.levelCalls;
-    l.drift = held.drift;
-    double aboveMeanMs = held.aboveMeanMs;
-
-    if (current.pacedCalls > 0)
-    {
-        l.jitterMs = std::max (l.jitterMs, current.maxX - current.minPacedX);
-        aboveMeanMs = std::max (aboveMeanMs, current.maxX - current.meanPacedX());
-    }
-
-    // Where the latest calls come now: where the calls' mean stands now,
-    // plus the most the latest call of a window came above its mean; and
-    // any call of the window under way.
-    if (held.hasLevel)
-    {
-        l.latestX = held.levelMs + held.drift * (gridMs - held.atGridMs) + (held.levelCalls > 0 ? aboveMeanMs : 0.0);
-        l.any = true;
-    }
-
-    if (current.counted)
-    {
-        l.latestX = l.any ? std::max (l.latestX, current.maxX) : current.maxX;
-        l.any = true;
-    }
-
-    return l;
-}
-
-double AudioTimeline::moveOn (int n, const double* callX) noexcept
+double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
 {
     if (n == 0)
+    {
+        nextStartMs = gridMs + offsetMs + carriedDelayMs;
         return 0.0;
+    }
 
     const double blockMs = n * nominalMsPerSample;
 
     // What the calls showed goes stale while the host sends nothing for
     // long: the line then holds its place.
-    const bool stale = callX == nullptr && (double) idleSamples * nominalMsPerSample > memoryMs;
+    const bool stale = ! placed && (double) idleSamples * nominalMsPerSample > HostCallWindows::memoryMs;
 
     // Steer, in proportion to the error, into the band from the latest call
     // plus the margin to that plus a part of the jitter: a call within the
@@ -309,12 +200,28 @@ double AudioTimeline::moveOn (int n, const double* callX) noexcept
     // the jitter, and following it up and down would bend the spacing for
     // nothing.
     double offsetChange = 0.0;
-    if (const auto calls = learned(); calls.any && ! stale)
+    if (const auto learned = calls.learned (gridMs); learned.any && ! stale)
     {
-        const double lowMs = calls.latestX + marginMs;
-        const double highMs = lowMs + bandPart (calls.levelCalls) * calls.jitterMs;
+        // What the windows show comes and goes as they move on (the call
+        // that came latest leaves, or the one that made the jitter): the top
+        // of the band comes down by at most settleBend, so a host that
+        // keeps its pattern never has its spacing bent further, unless it
+        // fell by more than the jitter (a late call gone). A later call
+        // lifts the bottom at once.
+        const double bandMs = bandPart (learned.levelCalls) * learned.jitterMs;
+        const double lowMs = learned.latestX + marginMs + 0.5 * bandMs;
+        double highMs = lowMs + bandMs;
+        if (followsBand)
+            highMs = std::clamp (bandTopMs - settleBend * blockMs, highMs, highMs + learned.jitterMs);
+        bandTopMs = highMs;
+        followsBand = true;
+
         const double errorMs = offsetMs < lowMs ? offsetMs - lowMs : std::max (0.0, offsetMs - highMs);
-        offsetChange = blockMs * std::clamp (calls.drift - errorMs / steerMs, -maxBend, maxBend);
+        // (A block longer than the time constant corrects its error once,
+        // never past it. A line still the margin ahead of every call rises
+        // gently: the part of the jitter below it is no call's need yet.)
+        const double mostRise = offsetMs >= learned.latestX + marginMs ? gentleBend : maxBend;
+        offsetChange = blockMs * std::clamp (learned.drift - errorMs / std::max (steerMs, blockMs), -maxBend, mostRise);
     }
 
     // A lowered delay is worked off with what the bend leaves.
@@ -325,64 +232,30 @@ double AudioTimeline::moveOn (int n, const double* callX) noexcept
         delayChange = -std::min (carriedDelayMs - targetDelayMs, room);
     }
 
-    // A host running ahead of real time: the line's next block starts no
-    // further ahead of this call than the host's pattern needs, plus the
-    // most excess allowed.
+    // A host running ahead of real time, with or without anything to send:
+    // the line's next block starts no further ahead of this call than the
+    // host's pattern needs, plus the most excess allowed.
     // (Jitter is no running ahead: a call a little earlier than the one that
     // met the limit leaves the line alone.)
-    if (callX != nullptr && offsetMs + offsetChange > *callX + leadCapMs() + learnedJitterMs)
-        offsetChange = *callX + leadCapMs() - offsetMs;
+    // A cap lowered by what the windows show (a spread smaller than first
+    // thought) comes down by bending, like any other error: only a host
+    // running ahead presses the blocks closer than that.
+    capMs = std::max (leadCapMs(), capMs - maxBend * blockMs);
+    if (offsetMs + offsetChange > callX + capMs + calls.jitterMs())
+    {
+        pressedMs += offsetMs + offsetChange - (callX + capMs);
+        offsetChange = callX + capMs - offsetMs;
+    }
 
-    const double change = std::max (offsetChange + delayChange, (leastSpacing - 1.0) * blockMs);
+    // (A block that places nothing may be pressed to no length at all.)
+    const double change = std::max (offsetChange + delayChange, ((placed ? leastSpacing : 0.0) - 1.0) * blockMs);
     offsetMs += change - delayChange;
     carriedDelayMs += delayChange;
     gridMs += blockMs;
     nextStartMs = gridMs + offsetMs + carriedDelayMs;
     lastBend = change / blockMs;
 
-    advanceWindows (n);
+    if (calls.advance (n, gridMs))
+        followsBand = false;
     return blockMs + change;
-}
-
-void AudioTimeline::advanceWindows (int n) noexcept
-{
-    // A window ends once it holds enough of the host's time and enough
-    // calls a period apart to tell where they come (or none at all: a host
-    // running ahead of real time calls back to back).
-    windowSamples += n;
-    const bool enoughCalls = current.pacedCalls >= 4 || current.pacedCalls == 0 || windowSamples >= 4 * windowLength;
-    if (windowSamples < windowLength || ! enoughCalls)
-        return;
-
-    windowSamples = 0;
-
-    if (current.counted)
-    {
-        // The calls came earlier against the grid by more than a quarter of
-        // the window: the host ran ahead of real time, and neither this
-        // window nor those before it tell where its calls come now.
-        const double windowMs = (double) windowLength * nominalMsPerSample;
-        const bool ranAhead = previous.counted && (current.maxX < previous.maxX - 0.25 * windowMs
-                                                   || current.minX < previous.minX - 0.25 * windowMs);
-
-        if (ranAhead)
-        {
-            forgetWindows();
-        }
-        else
-        {
-            current.endGridMs = gridMs;
-            windows[(size_t) nextWindow] = current;
-            nextWindow = (nextWindow + 1) % (int) windows.size();
-            windowsHeld = std::min (windowsHeld + 1, (int) windows.size());
-
-            relearn();
-            learnedSpreadMs = held.spreadMs;
-            learnedJitterMs = held.jitterMs;
-        }
-
-        previous = current;
-    }
-
-    current = Window {};
 }

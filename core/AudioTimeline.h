@@ -1,10 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "BlockPlacement.h"
+#include "HostCallWindows.h"
 
 // Places the host's audio blocks on the output's clock by their samples, not
 // by when the host happens to call. Hosts call unevenly: the audio callback
@@ -15,26 +15,32 @@
 // it reaches the synth in the host's order and at the host's spacing.
 //
 // The line is a grid that moves on by each block's nominal length, plus an
-// offset. Each call tells how late it came against the grid. Windows of a
-// quarter second or more gather the calls: where their mean stands (a line
-// fitted through the windows' means, which follows an audio device's clock
-// drifting against the system's), how far above the mean the latest came,
-// and how much they jitter, over the last two seconds or so. The offset is
-// steered into a band from the latest call plus marginMs to that plus a
-// quarter of the jitter; it bends the spacing of the samples by at most
-// maxBend, in proportion to how far off the line is, so a small error is
-// corrected gently and a large one (after a catch-up, a pre-filled buffer,
-// a lowered MIDI delay) within seconds.
+// offset. Each call tells how late it came against the grid; HostCallWindows
+// learns from them where the latest calls come, how much they jitter and how
+// a device clock drifts, over the last two seconds or so (its header gives
+// the time scales). The offset is steered into a band that starts an eighth
+// of the jitter above the latest call plus marginMs and is a quarter of the
+// jitter wide (more while few calls tell it); it bends the spacing of the
+// samples by at most maxBend, in proportion to how far off the line is (over
+// steerMs, or over the block where that is longer), so a small error is
+// corrected gently and a large one (after a catch-up, a pre-filled buffer, a
+// lowered MIDI delay) within seconds. As the windows move on, the band's top
+// comes down by at most twice the most drift followed, and a line still
+// ahead of every call rises by at most 0.75%: a host that keeps its pattern,
+// however long its periods or however it splits them, has its spacing bent
+// by less than 1%.
 //
 // What holds whatever the host does:
 // - nothing is placed before its call (plus the delay): a call later than
 //   the line moves the line to it;
-// - nothing is placed before what was placed earlier: the line only moves
-//   forwards, a new line begins after the old one's end, and a lowered delay
-//   is worked off by bending rather than applied at once;
-// - the line runs at most maxExcessMs beyond what the host's pattern needs:
-//   a host running ahead of real time has the rest of its blocks pressed
-//   closer together, so no stale queue builds up.
+// - nothing is placed before what was queued earlier: the line only moves
+//   forwards, a new line begins after what the old one placed and after
+//   what the caller queued beside it (afterMs), and a lowered delay is
+//   worked off by bending rather than applied at once;
+// - the line runs at most maxExcessMs beyond what the host's pattern needs,
+//   whatever moves it, a block placed or one that sends nothing: a host
+//   running ahead of real time has the rest of its blocks pressed closer
+//   together, so no stale queue builds up.
 //
 // Calls that say nothing of the host's pace are not learned from: the first
 // call of a line, a call that comes a stall late, and the blocks a host then
@@ -55,15 +61,17 @@ public:
     }
 
     // Places a block of numSamples at the given rate, called at nowMs on the
-    // output's clock, delayMs (the MIDI delay) later. A rate that is no
-    // usable number is taken as the line's own, or fallbackRate.
-    BlockPlacement place (double nowMs, int numSamples, double sampleRate, double delayMs) noexcept;
+    // output's clock, delayMs (the MIDI delay) later, and no earlier than
+    // afterMs (what was queued beside the line is due by then). A rate that
+    // is not usable is taken as the line's own, or fallbackRate.
+    BlockPlacement place (double nowMs, int numSamples, double sampleRate, double delayMs,
+                          double afterMs = noTime) noexcept;
 
-    // Moves the line on by a block that sends nothing, without reading the clock.
-    void skip (int numSamples, double sampleRate) noexcept;
+    // Moves the line on by a block that sends nothing, called at nowMs.
+    void skip (double nowMs, int numSamples, double sampleRate) noexcept;
 
     // Where the next block starts, the delay included: everything placed so
-    // far is due before it. The lowest double before the first block.
+    // far is due before it. noTime before the first block.
     double getNextStartMs() const noexcept { return nextStartMs; }
 
     // How far ahead of its call the last block was placed (ms, before the delay).
@@ -82,51 +90,26 @@ public:
     static constexpr double jitterMargin = 0.25;
     static constexpr double maxExcessMs = 200.0;
     static constexpr double fallbackRate = 44100.0;
+    static constexpr double noTime = -1.0e300;
 
-    // After this long with nothing to send, and nothing of the line waiting,
-    // the next block starts a new line: what was learned of the host's pace
-    // may no longer hold (the device's clock drifted meanwhile).
+    // After this long with nothing to send, and nothing placed still
+    // waiting, the next block starts a new line: what was learned of the
+    // host's pace may no longer hold (the device's clock drifted meanwhile,
+    // or the host ran ahead of real time).
     static constexpr double idleRestartSeconds = 1.0;
 
-    static bool isUsableRate (double rate) noexcept { return rate > 0.0 && rate <= 1.0e7; }
+    // The rates taken as the host's: any other (a slip of Hz for kHz, a
+    // number next to nothing) is treated as no rate at all.
+    static constexpr double lowestRate = 1000.0, highestRate = 1.0e7;
+    static bool isUsableRate (double rate) noexcept { return rate >= lowestRate && rate <= highestRate; }
 
 private:
-    struct Window
-    {
-        bool counted = false;     // a call counted in it
-        double maxX = 0.0;        // the latest call
-        double minX = 0.0;        // the earliest, blocks back to back included
-        double minPacedX = 0.0;   // of the calls a period apart (not back to back):
-        double sumPacedX = 0.0;   // the earliest, and all of them summed
-        int pacedCalls = 0;
-        double endGridMs = 0.0;   // the grid's time where the window ended
-
-        double meanPacedX() const noexcept { return sumPacedX / pacedCalls; }
-    };
-
-    // What the windows and the one under way show: where the latest calls
-    // come now, and how much the calls jitter.
-    struct Learned
-    {
-        bool any = false;
-        double latestX = 0.0;     // the latest call
-        double jitterMs = 0.0;    // how much later than the earliest call a period apart
-        int levelCalls = 0;       // the calls that tell where the calls come now
-        double drift = 0.0;       // how fast they move against the grid (ms a ms)
-    };
-
     void useRate (double sampleRate) noexcept;
-    void startLine (double nowMs, int numSamples, double delayMs) noexcept;
-    void noteCall (double x, bool paced) noexcept;
-    void forgetWindows() noexcept;
-    void forgetCalls() noexcept;
-    double moveOn (int numSamples, const double* callX) noexcept;
-    void advanceWindows (int numSamples) noexcept;
-    Learned learned() const noexcept;
-    void relearn() noexcept;
-    double leadCapMs() const noexcept { return learnedSpreadMs + marginMs + maxExcessMs; }
+    void startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept;
+    double moveOn (int numSamples, double callX, bool placed) noexcept;
+    double leadCapMs() const noexcept { return calls.spreadMs() + marginMs + maxExcessMs; }
     double stallMs() const noexcept;
-    static double bandPart (int calls) noexcept;
+    static double bandPart (int levelCalls) noexcept;
 
     bool fresh = true;
     bool hasLine = false;
@@ -134,34 +117,23 @@ private:
     double nominalMsPerSample = 0.0;
     int announced = 0;
     int longestBlock = 0;              // since the line started
-    std::int64_t windowLength = 0;     // samples
 
     double gridMs = 0.0;               // the grid's time of the next block's first sample
     double offsetMs = 0.0;             // the line's lead over the grid (the delay not included)
     double carriedDelayMs = 0.0;       // the delay the line still carries
     double targetDelayMs = 0.0;        // the delay asked for
-    double nextStartMs = -1.0e300;
+    double nextStartMs = noTime;
+    double placedEndMs = noTime;       // where the last block placed ends
 
     // The last call: when, where the grid stood, and whether it counted.
     double lastCallMs = 0.0, lastCallGridMs = 0.0;
     bool lastCounted = false;
 
-    // What the calls of the last windows showed: how late the latest came,
-    // and how far apart the earliest and latest were (spread).
-    std::array<Window, 8> windows {};
-    int windowsHeld = 0, nextWindow = 0;   // held: windows[0 .. windowsHeld - 1]
-    Window current, previous;
-
-    // What the held windows show, worked out as each window ends.
-    struct Held
-    {
-        bool hasLevel = false;
-        double levelMs = 0.0, atGridMs = 0.0, drift = 0.0;   // the calls' mean, where the grid stood
-        double aboveMeanMs = 0.0, jitterMs = 0.0, spreadMs = 0.0;
-        int levelCalls = 0;
-    } held;
-    std::int64_t windowSamples = 0;
-    double learnedSpreadMs = 0.0, learnedJitterMs = 0.0;   // kept when the windows are dropped
+    HostCallWindows calls;             // what the calls showed
+    double capMs = 0.0;                // the lead cap in force
+    double pressedMs = 0.0;            // what it took off the line since the last call a period apart
+    double bandTopMs = 0.0;            // the top of the band the line is steered into
+    bool followsBand = false;
 
     std::int64_t idleSamples = 0;
     double lastLeadMs = 0.0;

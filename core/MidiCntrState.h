@@ -83,7 +83,7 @@ public:
 
     //==============================================================================
     // Sending.
-    void sendParameterNrpn (int nrpn, int value, int delayMs, double rate);
+    void sendParameterNrpn (int nrpn, int value, int delayMs);
     void sendNrpn (int nrpn, int value);
     void sendNoteOn (int channel, int note, int velocity);
     void sendNoteOff (int channel, int note);

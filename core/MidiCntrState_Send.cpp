@@ -68,11 +68,8 @@ bool MidiCntrState::sendNrpnControllers (const juce::MidiBuffer& buffer, int del
     return true;
 }
 
-void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs, double rate)
+void MidiCntrState::sendParameterNrpn (int nrpn, int value, int delayMs)
 {
-    // The controllers all stand at position 0: the rate places nothing.
-    juce::ignoreUnused (rate);
-
     // The memory and the send change together under the lock, so editor and
     // automation sends never interleave their controllers.
     const juce::ScopedLock sl (lock);

@@ -7,7 +7,13 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-    constexpr int clockBufferBytes = 2048;
+    // The clock of the longest block a host is expected to send, at any
+    // usable rate and tempo: at most a pulse a sample, and a few transport
+    // messages, each stored with its position and size. Reserved before the
+    // audio thread runs, so it never allocates there.
+    constexpr int longestBlock = 16384, transportMessages = 8;
+    constexpr int storedEventBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    constexpr int clockBufferBytes = longestBlock * (storedEventBytes + 1) + transportMessages * (storedEventBytes + 3);
 
     bool loadedAsVst2()
     {
@@ -251,7 +257,7 @@ void NuvrelAudioProcessor::sendProgramParameter (int index, int value, int delay
     // The synth takes only values inside the parameter's range (a tempo below
     // 30 bpm is none).
     const int v = midiState.getTables().limitToRange (index, value);
-    midiState.sendParameterNrpn (midiState.getNrpn (index), v, delayMs, midiState.sampleRate);
+    midiState.sendParameterNrpn (midiState.getNrpn (index), v, delayMs);
 }
 
 void NuvrelAudioProcessor::setParameter (int index, float newValue)
@@ -280,6 +286,7 @@ void NuvrelAudioProcessor::setParameter (int index, float newValue)
 
         programBank->setEditByte (index, (juce::uint8) v);
         {
+            const juce::ScopedLock engine (midiState.lock);
             const MIDI_PORTS_Control::ScopedSendTime onTheLine (*midiState.ports, automationDueMs());
             sendProgramParameter (index, v, midiState.getMidiDelay());
         }
@@ -288,6 +295,7 @@ void NuvrelAudioProcessor::setParameter (int index, float newValue)
 
     if (hostValues[(size_t) index].exchange (c) != c)
     {
+        const juce::ScopedLock engine (midiState.lock);
         const MIDI_PORTS_Control::ScopedSendTime onTheLine (*midiState.ports, automationDueMs());
         midiState.handleHostParameter (index, c);
     }
@@ -430,7 +438,7 @@ void NuvrelAudioProcessor::noteBlockLength (int numSamples, double sampleRate) n
 {
     // A block of no samples (a host flushing parameters) says nothing of the
     // host's pace.
-    if (numSamples > 0 && sampleRate > 0.0)
+    if (numSamples > 0 && AudioTimeline::isUsableRate (sampleRate))
         hostBlockMs.store (1000.0 * numSamples / sampleRate, std::memory_order_relaxed);
 }
 
@@ -568,9 +576,10 @@ inline BlockPlacement NuvrelAudioProcessor::placeBlock (int numSamples, double s
     // starts a new line.
     BlockPlacement placement;
     if (sends)
-        placement = timeline.place (midiState.ports->nowMs(), numSamples, sampleRate, midiState.getMidiDelay());
+        placement = timeline.place (midiState.ports->nowMs(), numSamples, sampleRate, midiState.getMidiDelay(),
+                                    besideLineMs.load (std::memory_order_relaxed));
     else if (outputOpen && ! offline)
-        timeline.skip (numSamples, sampleRate);
+        timeline.skip (midiState.ports->nowMs(), numSamples, sampleRate);
 
     if (offline)
         timeline.restart (announcedBlockSize.load (std::memory_order_relaxed));
@@ -604,7 +613,18 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         clockOut.clear();
     }
 
-    midiState.exchangeHostMidi (midi, numSamples, hostMidiToSend ? &placement : nullptr);
+    if (offline && outputOpen && ! midi.isEmpty())
+    {
+        // The answer to a program change the host sends off-line follows
+        // what real time queued: the synth ends on the host's last program.
+        const juce::ScopedLock engine (midiState.lock);
+        const MIDI_PORTS_Control::ScopedSendTime besideTheLine (*ports, automationDueMs());
+        midiState.exchangeHostMidi (midi, numSamples, nullptr);
+    }
+    else
+    {
+        midiState.exchangeHostMidi (midi, numSamples, hostMidiToSend ? &placement : nullptr);
+    }
 
     // Output channels with no matching input carry silence; the others keep
     // the host's audio, which passes through unchanged.
@@ -612,12 +632,19 @@ void NuvrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.clear (ch, 0, numSamples);
 }
 
-double NuvrelAudioProcessor::automationDueMs() const noexcept
+double NuvrelAudioProcessor::automationDueMs() noexcept
 {
     // Hosts hand the automation of a block in just before the block: it goes
     // where the time line will put that block, after everything the blocks
-    // before it sent, and never before now plus the MIDI delay.
-    return juce::jmax (midiState.ports->nowMs() + midiState.getMidiDelay(), lineNextMs.load (std::memory_order_relaxed));
+    // before it sent, and never before now plus the MIDI delay, nor before
+    // what was sent so beside the line earlier (with a delay since lowered,
+    // or with no line running). The line's next block goes after it in turn.
+    // Called under the engine's lock, which orders the sends beside the line.
+    const double dueMs = juce::jmax (midiState.ports->nowMs() + midiState.getMidiDelay(),
+                                     lineNextMs.load (std::memory_order_relaxed),
+                                     besideLineMs.load (std::memory_order_relaxed));
+    besideLineMs.store (dueMs, std::memory_order_relaxed);
+    return dueMs;
 }
 
 //==============================================================================

@@ -109,7 +109,7 @@ private:
     void readPlayHead();
     bool makeClock (MIDI_PORTS_Control& ports, int numSamples, double sampleRate, bool offline);
     BlockPlacement placeBlock (int numSamples, double sampleRate, bool outputOpen, bool offline, bool sends);
-    double automationDueMs() const noexcept;
+    double automationDueMs() noexcept;
 
     static constexpr int maxHostIndex = 1000;
     std::array<std::atomic<int>, maxHostIndex> hostValues {};
@@ -132,11 +132,13 @@ private:
 
     // The audio thread's own; prepareToPlay asks it to start afresh. Where
     // its next block starts is published for the automation, which hosts may
-    // hand in on other threads.
+    // hand in on other threads; when the latest send made beside the line
+    // (automation, an off-line block's answers) is due goes back to it.
     AudioTimeline timeline;
     std::atomic<int> announcedBlockSize { 0 };
     std::atomic<bool> timelineRestartDue { true };
-    std::atomic<double> lineNextMs { std::numeric_limits<double>::lowest() };
+    std::atomic<double> lineNextMs { AudioTimeline::noTime };
+    std::atomic<double> besideLineMs { AudioTimeline::noTime };   // written under the engine's lock
 
     std::unique_ptr<Bank_Program> programBank;
 

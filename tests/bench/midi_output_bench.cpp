@@ -55,7 +55,7 @@ static void BM_QueueParameterNrpn (benchmark::State& state)
 {
     runSends (state, [] (MidiCntrState& engine, int i)
     {
-        engine.sendParameterNrpn (i % 2 == 0 ? 20 : 21, i % 128, 0, 44100.0);
+        engine.sendParameterNrpn (i % 2 == 0 ? 20 : 21, i % 128, 0);
     });
 }
 BENCHMARK (BM_QueueParameterNrpn);

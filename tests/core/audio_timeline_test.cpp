@@ -48,7 +48,12 @@ TEST (AudioTimeline, StartsAndMovesOnlyWhereTheHostLeavesItNoChoice)
         { "after a second idle with nothing waiting, a new line",
           { { 1000.0, 480, 1011.0 }, { 1010.0, 48000, 0.0, Call::skipped }, { 2500.0, 480, 2511.0 } } },
         { "idle, but what was placed still waits: the line goes on",
-          { { 1000.0, 480, 1011.0 }, { 1010.0, 48000, 0.0, Call::skipped }, { 2000.0, 480, 2021.0 } } },
+          { { 1000.0, 480, 1011.0 }, { 1010.0, 48000, 0.0, Call::skipped }, { 1015.0, 480, 2021.0 } } },
+        { "idle, with blocks that send nothing moving the line on: a new line once what was placed has left",
+          { { 1000.0, 480, 1011.0 }, { 1010.0, 48000, 0.0, Call::skipped }, { 1020.0, 48000, 0.0, Call::skipped },
+            { 1030.0, 480, 1041.0 } } },
+        { "a new line started by blocks of no samples, then one that sends nothing",
+          { { 1000.0, 0, 1001.0 }, { 1000.0, 0, 1001.0 }, { 1000.0, 480, 0.0, Call::skipped }, { 1010.0, 480, 1011.0 } } },
     };
 
     for (const auto& c : cases)
@@ -62,7 +67,7 @@ TEST (AudioTimeline, StartsAndMovesOnlyWhereTheHostLeavesItNoChoice)
             const auto& call = c.calls[i];
             if (call.kind == Call::skipped)
             {
-                line.skip (call.samples, 48000.0);
+                line.skip (call.nowMs, call.samples, 48000.0);
                 continue;
             }
 
@@ -83,7 +88,7 @@ TEST (AudioTimeline, RatesThatAreNoNumbersNeverReachTheSums)
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
 
-    for (const double bad : { 0.0, -48000.0, nan, inf })
+    for (const double bad : { 0.0, -48000.0, nan, inf, 48.0, 1.0e-300, 5.0e-324, 2.0e7 })
     {
         SCOPED_TRACE (bad);
         AudioTimeline line;
@@ -180,4 +185,36 @@ TEST (AudioTimeline, ALoweredDelayIsWorkedOffWithoutReordering)
         EXPECT_GT (reachedAtMs, 0.0);
         EXPECT_LE (reachedAtMs, from / AudioTimeline::maxBend + 1000.0);
     }
+}
+
+// A host faster than real time, whether its blocks send something or not,
+// finds its next block no further ahead than the lead cap allows; back in
+// real time the line leaves no latency behind.
+TEST (AudioTimeline, TheLeadIsCappedWhateverMovesTheLine)
+{
+    for (const bool sends : { false, true })
+        for (const double speed : { 2.0, 100.0, 1000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << (sends ? "placed" : "skipped") << ", " << speed << "x");
+            AudioTimeline line;
+            line.restart();
+
+            double now = 1000.0;
+            for (int n = 0; n < 200; ++n, now += 10.0)
+                line.place (now, 480, 48000.0, 0.0);
+
+            // 60 s of audio ahead of real time.
+            for (int n = 0; n < 6000; ++n, now += 10.0 / speed)
+            {
+                if (sends)
+                    line.place (now, 480, 48000.0, 0.0);
+                else
+                    line.skip (now, 480, 48000.0);
+                EXPECT_LE (line.getNextStartMs() - now, 260.0) << n;
+            }
+
+            for (int n = 0; n < 500; ++n, now += 10.0)
+                line.place (now, 480, 48000.0, 0.0);
+            EXPECT_LE (line.getLastLeadMs(), 3.0);
+        }
 }

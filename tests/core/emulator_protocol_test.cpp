@@ -302,9 +302,9 @@ TEST (EmulatorProtocol, EditorAndAutomationNeverInterleaveTheirNrpns)
     {
         Rig rig;
         auto& state = rig.state();
-        state.sendParameterNrpn (21, 50, 0, 44100.0);           // the synth's selection: NRPN 21
-        state.sendParameterNrpn (20, 100, 30, 44100.0);         // automation
-        state.sendParameterNrpn (20, 101, 0, 44100.0);          // editor: only 38
+        state.sendParameterNrpn (21, 50, 0);           // the synth's selection: NRPN 21
+        state.sendParameterNrpn (20, 100, 30);         // automation
+        state.sendParameterNrpn (20, 101, 0);          // editor: only 38
         ASSERT_TRUE (rig.synth.waitUntilIdle());
         EXPECT_EQ (rig.synth.getNrpnValue (20), 101);
         EXPECT_EQ (rig.synth.getNrpnValue (21), 50);
@@ -321,10 +321,10 @@ TEST (EmulatorProtocol, EditorAndAutomationNeverInterleaveTheirNrpns)
         for (int i = 0; i < rounds; ++i)
         {
             const int nrpn = firstNrpn + random.nextInt (3);
-            state.sendParameterNrpn (nrpn, random.nextInt (255), delayMs, 48000.0);
+            state.sendParameterNrpn (nrpn, random.nextInt (255), delayMs);
         }
         for (int k = 0; k < 3; ++k)
-            state.sendParameterNrpn (firstNrpn + k, 240 + k, delayMs, 48000.0);
+            state.sendParameterNrpn (firstNrpn + k, 240 + k, delayMs);
     };
 
     std::thread automation (sender, 30, 5, 1);

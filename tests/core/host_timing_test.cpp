@@ -29,7 +29,7 @@ enum class Disturbance
     stall,        // the calls come `amount` ms later from atMs on, for good
     holdUp,       // no calls for `amount` ms from atMs, then the missed blocks back to back
     prefill,      // the first `amount` periods at once
-    fast,         // `amount` times faster than real time for two seconds from atMs
+    fast,         // `amount` times faster than real time for fastMs from atMs
     idle          // the transport stops at atMs for `amount` minutes
 };
 
@@ -46,6 +46,9 @@ struct CallPattern
     double amount = 0.0;
     double atMs = 3000.0;
     int announced = 0;         // what prepareToPlay says (0: a period)
+    double fastMs = 2000.0;    // how long (in real time) a host runs fast
+    int noteEvery = 1;         // while it runs fast, a note every this many blocks (0: none)
+    bool clock = true;         // the synth is sent the clock
 
     double periodMs() const { return 1000.0 * block * blocksPerPeriod / rate; }
 
@@ -55,7 +58,7 @@ struct CallPattern
         {
             case Disturbance::stall:   return atMs + amount;
             case Disturbance::holdUp:  return atMs + amount;
-            case Disturbance::fast:    return atMs + 2000.0 + periodMs();   // a whole period after its last call
+            case Disturbance::fast:    return atMs + fastMs + periodMs();   // a whole period after its last call
             case Disturbance::idle:    return atMs + amount * 60000.0;
             case Disturbance::prefill:
             case Disturbance::none:    break;
@@ -69,6 +72,7 @@ struct HostCall
 {
     double ms;
     bool playing;
+    bool notes = true;         // the host plays a note in the block
 };
 
 // The same jitter for the same period in every run.
@@ -92,7 +96,7 @@ std::vector<HostCall> scheduleOf (const CallPattern& c)
     const double pauseMs = c.disturbance == Disturbance::idle ? c.amount * 60000.0 : 0.0;
     const double endMs = c.seconds * 1000.0 + pauseMs;
     double r = 0.0;             // the device's period starts, in real time
-    int caughtUp = 0;
+    int caughtUp = 0, fastBlocks = 0;
 
     for (std::uint64_t n = 0; r < endMs; ++n)
     {
@@ -100,7 +104,7 @@ std::vector<HostCall> scheduleOf (const CallPattern& c)
         // undisturbed twin meet the same jitter when they are compared.
         double at = r + c.jitter * c.periodMs() * jitterOf ((std::uint64_t) std::llround (r / c.periodMs()));
         double next = r + periodMs;
-        bool playing = true;
+        bool playing = true, notes = true;
 
         switch (c.disturbance)
         {
@@ -120,10 +124,11 @@ std::vector<HostCall> scheduleOf (const CallPattern& c)
                 }
                 break;
             case Disturbance::fast:
-                if (r >= c.atMs && r < c.atMs + 2000.0)
+                if (r >= c.atMs && r < c.atMs + c.fastMs)
                 {
                     at = r;
                     next = r + periodMs / c.amount;
+                    notes = c.noteEvery > 0 && fastBlocks++ % c.noteEvery == 0;
                 }
                 break;
             case Disturbance::idle:
@@ -134,7 +139,7 @@ std::vector<HostCall> scheduleOf (const CallPattern& c)
         }
 
         for (int i = 0; i < c.blocksPerPeriod; ++i)
-            calls.push_back ({ at + 0.02 * i, playing });   // each block takes the host a little time
+            calls.push_back ({ at + 0.02 * i, playing, notes });   // each block takes the host a little time
 
         r = next;
     }
@@ -158,7 +163,7 @@ public:
     {
         p.state().ports->clock = &fakeCounter;
         p->setPlayHead (&head);
-        p.state().sendClock = true;
+        p.state().sendClock = c.clock;
         const int announced = c.announced > 0 ? c.announced : c.block * c.blocksPerPeriod;
         p->setPlayConfigDetails (2, 2, c.rate, announced);
         p->prepareToPlay (c.rate, announced);
@@ -258,15 +263,16 @@ private:
 
             if (noteOn)
                 addNote (0x80, 2, start, calledMs);
-            addNote (0x90, pattern.block - 6, start, calledMs);
-            noteOn = true;
+            if (call.notes)
+                addNote (0x90, pattern.block - 6, start, calledMs);
+            noteOn = call.notes;
 
             const double samplesPerPulse = pattern.rate * 60.0 / (bpm * 24.0);
             for (;;)
             {
                 const auto k = std::max (firstPulse, nextPulse);
                 const auto at = (std::int64_t) std::ceil ((double) k * samplesPerPulse - 1.0e-6);
-                if (at >= start + pattern.block)
+                if (at >= start + pattern.block || ! pattern.clock)
                     break;
                 expectedPulses.push_back ({ at, 0xf8, 0, calledMs });
                 ++pulsesSent;
@@ -411,7 +417,7 @@ void expectAllHeardInOrder (TimedHost& host, std::size_t allocations)
 // covers the pattern's own jitter and blocks back to back and no more.
 TEST (HostTiming, MidiLeavesInTheHostsOrderAndSpacingHoweverTheHostCalls)
 {
-    const CallPattern patterns[] =
+    std::vector<CallPattern> patterns =
     {
         { "1 block a period, even",                 48000.0,  256, 1, 0.0 },
         { "1 block a period, jitter of a period",   48000.0,  256, 1, 1.0 },
@@ -428,9 +434,16 @@ TEST (HostTiming, MidiLeavesInTheHostsOrderAndSpacingHoweverTheHostCalls)
         { "a 2 s stall",                            48000.0,  256, 4, 0.5, 0.0, 6.0, Disturbance::stall, 2000.0, 2000.0 },
     };
 
+    // Long device periods, as one block or split into blocks called back to
+    // back, with jitter of a fifth of a period.
+    for (const double rate : { 44100.0, 192000.0 })
+        for (const int period : { 8192, 16384 })
+            for (const int blocks : { 1, 16, 32, 64 })
+                patterns.push_back ({ "a long period", rate, period / blocks, blocks, 0.2, 0.0, 24.0 });
+
     for (const auto& c : patterns)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (testing::Message() << c.name << ": " << c.rate << " Hz, " << c.blocksPerPeriod << " x " << c.block);
         TimedHost host (c);
         expectAllHeardInOrder (host, host.run());
 
@@ -474,6 +487,16 @@ TEST (HostTiming, TheLatencyComesBackWithinSecondsAfterAnyDisturbance)
         { "twice real time for 2 s",                48000.0,  256, 1, 0.2, 0.0, 14.0, Disturbance::fast, 2.0 },
         { "ten times real time for 2 s",            48000.0,  256, 1, 0.2, 0.0, 14.0, Disturbance::fast, 10.0 },
         { "ten times real time, 8192",              44100.0, 8192, 1, 0.01, 0.0, 20.0, Disturbance::fast, 10.0, 6000.0 },
+        // An export the host does not call off-line, silent or with a note
+        // now and then, the clock off.
+        { "silent export, 5 s at 2x",               48000.0,  512, 1, 0.2, 0.0, 12.0, Disturbance::fast, 2.0, 3000.0, 0, 2500.0, 0, false },
+        { "silent export, 5 s at 100x",             48000.0,  512, 1, 0.2, 0.0, 10.0, Disturbance::fast, 100.0, 3000.0, 0, 50.0, 0, false },
+        { "silent export, 5 s at 1000x",            48000.0,  512, 1, 0.2, 0.0, 10.0, Disturbance::fast, 1000.0, 3000.0, 0, 5.0, 0, false },
+        { "silent export, 180 s at 2x",             48000.0,  512, 1, 0.2, 0.0, 100.0, Disturbance::fast, 2.0, 3000.0, 0, 90000.0, 0, false },
+        { "silent export, 180 s at 100x",           48000.0,  512, 1, 0.2, 0.0, 12.0, Disturbance::fast, 100.0, 3000.0, 0, 1800.0, 0, false },
+        { "silent export, 180 s at 1000x",          48000.0,  512, 1, 0.2, 0.0, 10.0, Disturbance::fast, 1000.0, 3000.0, 0, 180.0, 0, false },
+        { "sparse notes, 180 s at 60x",             48000.0,  512, 1, 0.2, 0.0, 12.0, Disturbance::fast, 60.0, 3000.0, 0, 3000.0, 250, false },
+        { "sparse notes and the clock, 180 s at 1000x", 48000.0, 512, 1, 0.2, 0.0, 10.0, Disturbance::fast, 1000.0, 3000.0, 0, 180.0, 250 },
         { "30 minutes stopped",                     48000.0,  512, 1, 0.2, 0.0, 10.0, Disturbance::idle, 30.0 },
         { "device clock 600 ppm fast",              48000.0,  256, 1, 0.2, -600.0, 30.0 },
         { "device clock 1000 ppm fast",             44100.0,  512, 1, 0.2, -1000.0, 30.0 },
@@ -748,5 +771,196 @@ TEST (HostTiming, ANewRateWithAShorterDelayNeverOvertakes)
         {
             EXPECT_GE (sent[i].timeMs, sent[i - 1].timeMs) << i;
         }
+    }
+}
+
+// Whatever happened between two sends made on the host's behalf (its
+// automation, its notes and program changes, the answers to them), the
+// later never leaves before the earlier: a MIDI delay lowered with no line
+// running, a new line after prepareToPlay, blocks of no samples, an
+// off-line block answering a program change. Each send carries its own
+// value, so the synth's order can be read back as the values.
+TEST (HostTiming, WhatIsSentOnTheHostsBehalfLeavesInTheOrderSent)
+{
+    enum Kind { delay, prepare, nrpn, controller, polyPressure, pressure, bend, block, emptyBlock, offlineBlock };
+    struct Step
+    {
+        Kind kind;
+        int value = 0;         // a delay's ms; what automation sends; a block's note velocity (0: none)
+        int program = -1;      // a block's program change (-1: none)
+    };
+
+    const struct { const char* name; std::vector<Step> steps; } cases[] =
+    {
+        { "automation with no line running, then a lower delay",
+          { { delay, 811 }, { nrpn, 1 }, { delay, 402 }, { polyPressure, 2 }, { nrpn, 3 }, { controller, 4 },
+            { bend, 5 }, { pressure, 6 }, { block, 7 } } },
+        { "automation at now plus a raised delay, then a new line with a lower one",
+          { { block, 1 }, { delay, 811 }, { controller, 2 }, { delay, 402 }, { prepare }, { block, 3 } } },
+        { "a lowered delay while the line runs",
+          { { delay, 100 }, { block, 1 }, { nrpn, 2 }, { delay, 0 }, { polyPressure, 3 }, { pressure, 4 }, { block, 5 } } },
+        { "automation after a block of no samples",
+          { { block, 1 }, { emptyBlock, 2 }, { controller, 3 }, { block, 4 } } },
+        { "a new line begun by blocks of no samples, then a silent one",
+          { { emptyBlock, 1 }, { emptyBlock, 2 }, { block }, { controller, 3 }, { block, 4 }, { block, 5 } } },
+        { "an off-line block answers a program change after what real time queued",
+          { { delay, 100 }, { block, 1, 6 }, { offlineBlock, 0, 10 }, { nrpn, 11 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestProcessor p;
+        FakeClock clock (p.state(), startMs);
+        p.state().ports->clock = &fakeCounter;
+        const auto setDelay = [&p] (int ms) { p.state().setMidiDelayTable (0, { ms, ms, ms, ms, ms, ms, ms }); };
+        setDelay (0);
+        p->setPlayConfigDetails (2, 2, 48000.0, 480);
+        p->prepareToPlay (48000.0, 480);
+
+        juce::AudioBuffer<float> audio (2, 480), empty (2, 0);
+        juce::MidiBuffer midi;
+        std::vector<int> expected;
+        const auto automate = [&] (int index, int value, int scale)
+        {
+            p->setParameter (index, (float) value / (float) scale);
+            expected.push_back (value);
+        };
+
+        for (const auto& s : c.steps)
+        {
+            clock.advance (10.0);
+            switch (s.kind)
+            {
+                case delay:        setDelay (s.value); break;
+                case prepare:      p->prepareToPlay (48000.0, 480); break;
+                case nrpn:         automate (0, s.value, 120); break;
+                case controller:   automate (HostParameterIndex::modWheel, s.value, 127); break;
+                case polyPressure: automate (HostParameterIndex::firstPolyPressure + 60, s.value, 127); break;
+                case pressure:     automate (HostParameterIndex::channelPressure, s.value, 127); break;
+                case bend:         automate (HostParameterIndex::pitchBend, s.value * 128 + 64, 16383); expected.back() = s.value; break;
+                case block:
+                case emptyBlock:
+                case offlineBlock:
+                    midi.clear();
+                    if (s.program >= 0)
+                    {
+                        midi.addEvent (juce::MidiMessage::programChange (1, s.program), 0);
+                        expected.push_back (s.program);
+                    }
+                    if (s.value > 0)
+                    {
+                        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) s.value), s.kind == emptyBlock ? 0 : 479);
+                        expected.push_back (s.value);
+                    }
+                    p->setNonRealtime (s.kind == offlineBlock);
+                    p->processBlock (s.kind == emptyBlock ? empty : audio, midi);
+                    p->setNonRealtime (false);
+                    break;
+            }
+        }
+
+        std::vector<int> heard;
+        for (const auto& sent : p.output->take())
+        {
+            const auto& m = sent.message;
+            EXPECT_TRUE (std::isfinite (sent.timeMs));
+            if (m.isController() && (m.getControllerNumber() == 38 || m.getControllerNumber() == 1))
+                heard.push_back (m.getControllerValue());
+            else if (m.isAftertouch() || m.isChannelPressure())
+                heard.push_back (m.isAftertouch() ? m.getAfterTouchValue() : m.getChannelPressureValue());
+            else if (m.isPitchWheel())
+                heard.push_back (m.getPitchWheelValue() / 128);
+            else if (m.isNoteOn())
+                heard.push_back (m.getVelocity());
+            else if (m.isProgramChange())
+                heard.push_back (m.getProgramChangeNumber());
+        }
+        EXPECT_EQ (heard, expected);
+    }
+}
+
+// A host that tells a rate out of the usable range for a block (a slip of
+// Hz for kHz, a number next to nothing) is taken at its last usable rate:
+// the notes that follow are due as soon after their calls as before.
+TEST (HostTiming, ABlockAtARateOutOfRangeLeavesNoLatencyBehind)
+{
+    for (const double bad : { 48.0, 1.0e-300, 5.0e-324, 2.0e7 })
+    {
+        SCOPED_TRACE (bad);
+        TestProcessor p;
+        FakeClock clock (p.state(), startMs);
+        p.state().ports->clock = &fakeCounter;
+        p->setPlayConfigDetails (2, 2, 48000.0, 480);
+        p->prepareToPlay (48000.0, 480);
+
+        juce::AudioBuffer<float> audio (2, 480);
+        juce::MidiBuffer midi;
+        double latestMs = 0.0;
+        int count = 0;
+        for (int b = 0; b < 600; ++b)
+        {
+            const double calledMs = startMs + 10.0 * b;
+            clock.at (calledMs);
+            p->setPlayConfigDetails (2, 2, b == 200 ? bad : 48000.0, 480);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) (1 + b % 126)), 0);
+            p->processBlock (audio, midi);
+
+            for (const auto& sent : p.output->take())
+            {
+                EXPECT_TRUE (std::isfinite (sent.timeMs));
+                if (b > 300)
+                    latestMs = std::max (latestMs, sent.timeMs - calledMs);
+                ++count;
+            }
+        }
+        EXPECT_EQ (count, 600);
+        EXPECT_LT (latestMs, 20.0);
+    }
+}
+
+// The clock of any tempo up to 999 bpm, at any usable rate, for blocks of
+// up to 16384 samples fits the room reserved before the audio thread runs.
+TEST (HostTiming, TheClockNeverAllocatesAtAnyTempoRateOrBlock)
+{
+    struct FastHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (999.0);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (true);
+            return info;
+        }
+        double ppq = 0.0;
+    };
+
+    for (const double rate : { 1000.0, 44100.0, 1.0e7 })
+    {
+        SCOPED_TRACE (rate);
+        TestProcessor p;
+        FakeClock clock (p.state(), startMs);
+        p.state().ports->clock = &fakeCounter;
+        p.state().sendClock = true;
+        FastHead head;
+        p->setPlayHead (&head);
+        p->setPlayConfigDetails (2, 2, rate, 16384);
+        p->prepareToPlay (rate, 16384);
+
+        juce::AudioBuffer<float> audio (2, 16384);
+        juce::MidiBuffer midi;
+        std::size_t allocations = 0;
+        for (int b = 0; b < 4; ++b)
+        {
+            clock.advance (1000.0 * 16384 / rate);
+            AllocationCounter::begin();
+            p->processBlock (audio, midi);
+            allocations += AllocationCounter::end();
+            head.ppq += 16384 / rate * 999.0 / 60.0;
+            p.output->take();
+        }
+        EXPECT_EQ (allocations, 0u);
     }
 }

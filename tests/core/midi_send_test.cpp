@@ -69,7 +69,7 @@ TEST (MidiSend, NrpnShortening)
     for (const auto& s : steps)
     {
         SCOPED_TRACE (testing::Message() << s.nrpn << " = " << s.value);
-        p.state().sendParameterNrpn (s.nrpn, s.value, 0, 44100.0);
+        p.state().sendParameterNrpn (s.nrpn, s.value, 0);
         EXPECT_EQ (sent (*p.output), s.sent);
     }
 }
@@ -77,7 +77,7 @@ TEST (MidiSend, NrpnShortening)
 TEST (MidiSend, NoOutputSendsNothingAndKeepsTheMemory)
 {
     TestProcessor p (false, false);
-    p.state().sendParameterNrpn (20, 200, 0, 44100.0);
+    p.state().sendParameterNrpn (20, 200, 0);
     p.state().sendNrpn (387, 1);
     EXPECT_EQ (p.state().lastNrpn, -1);
 }
@@ -107,11 +107,11 @@ TEST (MidiSend, NrpnMemoryStartsAfresh)
     {
         SCOPED_TRACE (c.name);
         TestProcessor p;
-        p.state().sendParameterNrpn (20, 200, 0, 44100.0);
+        p.state().sendParameterNrpn (20, 200, 0);
         c.between (p);
         p.output->take();
 
-        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
+        p.state().sendParameterNrpn (20, 201, 0);
         EXPECT_EQ (sent (*p.output), c.complete ? fullNrpn20of201 : Strings { "B0 26 49" });
     }
 }
@@ -195,8 +195,8 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
 {
     const struct { const char* name; std::function<void (MidiCntrState&)> next; } cases[] =
     {
-        { "shortened parameter", [] (MidiCntrState& s) { s.sendParameterNrpn (20, 201, 0, 44100.0); } },
-        { "another parameter", [] (MidiCntrState& s) { s.sendParameterNrpn (21, 5, 0, 44100.0); } },
+        { "shortened parameter", [] (MidiCntrState& s) { s.sendParameterNrpn (20, 201, 0); } },
+        { "another parameter", [] (MidiCntrState& s) { s.sendParameterNrpn (21, 5, 0); } },
         { "complete NRPN", [] (MidiCntrState& s) { s.sendNrpn (387, 1); } },
         { "host NRPN controller", [] (MidiCntrState& s) { s.sendHostController (38, 1); } },
     };
@@ -207,7 +207,7 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
         TestProcessor p;
         OnTestClock onTestClock (p);
         const double start = testClockMs;
-        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        p.state().sendParameterNrpn (20, 200, 40);
         testClockMs = start + 10.0;
         c.next (p.state());
 
@@ -223,10 +223,10 @@ TEST (MidiSend, NrpnNeverOvertakesAnEarlierSend)
         TestProcessor p;
         OnTestClock onTestClock (p);
         const double start = testClockMs;
-        p.state().sendParameterNrpn (20, 200, 40, 48000.0);
+        p.state().sendParameterNrpn (20, 200, 40);
         p.output->take();
         testClockMs = start + 100.0;
-        p.state().sendParameterNrpn (20, 201, 0, 44100.0);
+        p.state().sendParameterNrpn (20, 201, 0);
         for (auto& s : p.output->take())
             EXPECT_DOUBLE_EQ (s.timeMs, start + 100.0);
     }
@@ -285,11 +285,11 @@ TEST (MidiSend, EveryKindGoesOutOnTimeAtAnyUptime)
             testClockMs = c.startMs + ms;
 
             if (ms == 0)
-                p.state().sendParameterNrpn (20, 100, 40, 48000.0);
+                p.state().sendParameterNrpn (20, 100, 40);
 
             if (ms == 10)
             {
-                p.state().sendParameterNrpn (20, 101, 0, 48000.0);
+                p.state().sendParameterNrpn (20, 101, 0);
 
                 juce::MidiBuffer host;
                 host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -312,8 +312,8 @@ TEST (MidiSend, EveryKindGoesOutOnTimeAtAnyUptime)
 
             if (ms == 100)
             {
-                p.state().sendParameterNrpn (20, 102, 0, 48000.0);
-                p.state().sendParameterNrpn (20, 103, 30, 48000.0);
+                p.state().sendParameterNrpn (20, 102, 0);
+                p.state().sendParameterNrpn (20, 103, 30);
             }
 
             for (const auto& s : p.output->takeDue())
@@ -336,13 +336,13 @@ TEST (MidiSend, ANewOutputStartsWithNothingQueued)
     TestProcessor p;
     OnTestClock onTestClock (p);
     const double start = testClockMs;
-    p.state().sendParameterNrpn (20, 1, 1000, 48000.0);
+    p.state().sendParameterNrpn (20, 1, 1000);
 
     auto fresh = std::make_unique<RecordingOutput>();
     auto* next = fresh.get();
     p.state().ports->setOutput (std::move (fresh));
     testClockMs = start + 10.0;
-    p.state().sendParameterNrpn (20, 2, 0, 48000.0);
+    p.state().sendParameterNrpn (20, 2, 0);
 
     testClockMs = start + 2000.0;
     const auto out = next->takeDue();
@@ -378,7 +378,7 @@ TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
 
     std::thread audio ([&]
     {
-        p.state().sendParameterNrpn (20, 200, 0, 48000.0);
+        p.state().sendParameterNrpn (20, 200, 0);
         juce::MidiBuffer host;
         host.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
         exchangeNow (p.state(), host, 512, 48000);
@@ -407,7 +407,7 @@ TEST (MidiSend, AFullQueueCountsWhatTheAudioThreadSendsAndTheMessageThreadWaits)
         ports.sendSysex (dump.data(), (int) dump.size());
     laterOn.join();
 
-    p.state().sendParameterNrpn (20, 201, 0, 48000.0);
+    p.state().sendParameterNrpn (20, 201, 0);
     const auto out = p.output->take();
     countDumps (out);
     EXPECT_EQ (dumps, 1000);

@@ -378,7 +378,7 @@ TEST (Ports, ChoosingNoneClosesThePortAndSilencesSends)
     EXPECT_TRUE (rig.log->openInputs.isEmpty());
 
     rig.state->sendNrpn (20, 300);
-    rig.state->sendParameterNrpn (21, 5, 0, 44100.0);
+    rig.state->sendParameterNrpn (21, 5, 0);
     rig.state->sendNoteOn (1, 60, 100);
     rig.state->selectProgram (0, 3, true, false);
     rig.ports().sendController (1, 7, 100);
@@ -475,23 +475,23 @@ TEST (Ports, TheNrpnMemoryStartsAfreshWithEveryOutput)
     });
 
     rig.state->selectOutputPort (1);
-    rig.state->sendParameterNrpn (20, 200, 0, 44100.0);
+    rig.state->sendParameterNrpn (20, 200, 0);
     EXPECT_EQ (controllersOf (rig.provider->lastOutput->takeMessages()), (std::vector<int> { 99, 98, 6, 38 }));
-    rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
+    rig.state->sendParameterNrpn (20, 201, 0);
     EXPECT_EQ (controllersOf (rig.provider->lastOutput->takeMessages()), (std::vector<int> { 38 }));
 
     // Another synth (or the same one reconnected) has not seen that NRPN.
     for (int choice : { 2, 2, 1 })
     {
         rig.state->selectOutputPort (choice);
-        rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
+        rig.state->sendParameterNrpn (20, 201, 0);
         EXPECT_EQ (controllersOf (rig.provider->lastOutput->takeMessages()), (std::vector<int> { 99, 98, 6, 38 })) << choice;
     }
 
     auto replacement = std::make_unique<RecordingOutput>();
     auto* out = replacement.get();
     rig.ports().setOutput (std::move (replacement));
-    rig.state->sendParameterNrpn (20, 201, 0, 44100.0);
+    rig.state->sendParameterNrpn (20, 201, 0);
     EXPECT_EQ (controllersOf (out->takeMessages()), (std::vector<int> { 99, 98, 6, 38 }));
 }
 
@@ -512,7 +512,7 @@ TEST (Ports, ReplacingTheOutputWhileAnotherThreadSends)
         {
             const juce::ScopedLock sl (rig.state->lock);
             rig.ports().sendNow (buffer);
-            rig.state->sendParameterNrpn (20, 100, 0, 44100.0);
+            rig.state->sendParameterNrpn (20, 100, 0);
         }
     });
 
