@@ -227,38 +227,52 @@ void MidiOutputSender::publish (std::uint64_t start, std::uint64_t end, double e
 //==============================================================================
 void MidiOutputSender::turnedAway (const juce::uint8* data, int size, double dueMs) noexcept
 {
-    if (size < 3 || ! HeldOnSynth::changesWith (data, size))
+    if (size < 3)
         return;
 
     // Only what the message would have released counts: a note-on or pedal
-    // down that never went needs nothing.
-    auto after = queuedHolds;
-    after.follow (data, size);
+    // down that never went needs nothing. A full queue turns away every
+    // message, so this costs a few steps for most.
+    const auto status = data[0];
+    const auto kind = status & 0xf0;
+    const auto channel = (size_t) (status & 0x0f);
+    const auto number = (unsigned) (data[1] & 0x7f);
+    auto* words = &queuedHolds.notes[channel * 2];
+    std::uint64_t ended[2] {};
+    std::uint32_t pedalEnded = 0;
 
-    HeldOnSynth ended;
-    bool any = false;
-    for (int w = 0; w < HeldOnSynth::noteWords; ++w)
-    {
-        ended.notes[(size_t) w] = queuedHolds.notes[(size_t) w] & ~after.notes[(size_t) w];
-        any = any || ended.notes[(size_t) w] != 0;
-    }
-    ended.pedals = queuedHolds.pedals & ~after.pedals;
+    if (kind == 0x80 || (kind == 0x90 && data[2] == 0))
+        ended[number / 64] = words[number / 64] & (std::uint64_t (1) << (number % 64));
+    else if (kind == 0xb0 && ((number == 64 && data[2] < 64) || number == 121))
+        pedalEnded = queuedHolds.pedals & (std::uint32_t (1) << channel);
+    else if (kind == 0xb0 && (number == 120 || number == 123))
+        ended[0] = words[0], ended[1] = words[1];
 
-    if (! any && ended.pedals == 0)
+    if ((ended[0] | ended[1]) == 0 && pedalEnded == 0)
         return;
 
-    for (int w = 0; w < HeldOnSynth::noteWords; ++w)
-        queuedHolds.notes[(size_t) w] &= ~ended.notes[(size_t) w];
-    queuedHolds.pedals &= ~ended.pedals;
+    words[0] &= ~ended[0];
+    words[1] &= ~ended[1];
+    queuedHolds.pedals &= ~pedalEnded;
 
     // Its time first: whoever takes a bit reads a time no earlier than its own.
     if (dueMs > owed.latestDueMs.load (std::memory_order_relaxed))
         owed.latestDueMs.store (dueMs, std::memory_order_seq_cst);
-    owed.giveBack (ended);
+
+    HeldOnSynth owes;
+    owes.notes[channel * 2] = ended[0];
+    owes.notes[channel * 2 + 1] = ended[1];
+    owes.pedals = pedalEnded;
+    owed.giveBack (owes);
 }
 
 std::uint64_t MidiOutputSender::queueOwedReleases (std::uint64_t start, std::uint64_t limit, double& dueMs) noexcept
 {
+    // While the queue stays full every send looks here: without room for
+    // one release, what is owed is left as it is.
+    if (placeAfter (start, 3) > limit)
+        return start;
+
     const auto releases = owed.take();
 
     // Never before the note-ons they end, all queued due no later than the
@@ -430,10 +444,12 @@ void MidiOutputSender::HeldOnSynth::forEachRelease (Send&& send) const
 {
     for (int channel = 0; channel < 16; ++channel)
     {
-        for (int note = 0; note < 128; ++note)
+        for (int half = 0; half < 2; ++half)
         {
-            if ((notes[(size_t) (channel * 2 + note / 64)] >> (note % 64)) & 1)
+            // Only the notes held, lowest first.
+            for (auto word = notes[(size_t) (channel * 2 + half)]; word != 0; word &= word - 1)
             {
+                const auto note = half * 64 + __builtin_ctzll (word);
                 const juce::uint8 off[] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
                 send (off, 3);
             }

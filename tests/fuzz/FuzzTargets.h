@@ -672,6 +672,8 @@ namespace fuzz
             fakeNowMs = nowMs;
 
             midi.clear();
+            startedAt.fill (std::numeric_limits<int>::min());
+            pedalDownAt = std::numeric_limits<int>::min();
             const int events = next() % 8;
             for (int e = 0; e < events; ++e)
                 addHostEvent (next(), next(), numSamples);
@@ -696,8 +698,10 @@ namespace fuzz
 
         void addHostEvent (std::uint8_t kind, std::uint8_t where, int numSamples)
         {
-            // Anywhere in the block, and now and then outside it.
-            const int position = (where & 0x80) != 0 ? numSamples + (where & 7) - 4 : (where * numSamples) / 128;
+            // Anywhere in the block, and now and then outside it; a note or
+            // the pedal ends no earlier in the block than it started, as
+            // hosts keep them.
+            int position = (where & 0x80) != 0 ? numSamples + (where & 7) - 4 : (where * numSamples) / 128;
             const int key = kind % 128;
 
             switch (kind % 5)
@@ -711,16 +715,20 @@ namespace fuzz
                         if (velocity > 127)
                             return;
                         hostHolds[(size_t) key] = velocity;
+                        startedAt[(size_t) key] = position;
                         midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), position);
                     }
                     else
                     {
+                        position = std::max (position, startedAt[(size_t) key]);
                         midi.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) hostHolds[(size_t) key]), position);
                         hostHolds[(size_t) key] = 0;
                     }
                     break;
                 case 3:
                     pedalDown = ! pedalDown;
+                    position = pedalDown ? position : std::max (position, pedalDownAt);
+                    pedalDownAt = pedalDown ? position : pedalDownAt;
                     midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, pedalDown ? 127 : 0), position);
                     break;
                 default:
@@ -769,6 +777,8 @@ namespace fuzz
         void hear (const SentMessage& s)
         {
             const auto& m = s.message;
+
+
             const auto key = (size_t) (m.getNoteNumber() & 0x7f);
             if (m.isNoteOn())
             {
@@ -844,9 +854,9 @@ namespace fuzz
         juce::AudioBuffer<float> audio;
         juce::MidiBuffer midi;
         double rate = 48000.0, nowMs = startMs, latestDueMs = 0.0, batchCalledMs = HUGE_VAL;
-        int announced = 512, droppedBefore = 0;
+        int announced = 512, droppedBefore = 0, pedalDownAt = 0;
         bool halted = false, haltedSinceLook = false, pedalDown = false;
-        std::array<int, 128> hostHolds {}, velocitiesUsed {};
+        std::array<int, 128> hostHolds {}, velocitiesUsed {}, startedAt {};
         std::array<std::bitset<128>, 128> endHeard;
         std::bitset<128> synthHolds;
         bool synthPedal = false;
