@@ -109,6 +109,11 @@ public:
     // its position; all of them or, when the queue lacks room, none.
     bool queue (const juce::MidiBuffer& buffer, const BlockPlacement& placement) noexcept;
 
+    // A note-off or pedal up that is not queued (the host renders off-line):
+    // owed to the synth as one a full queue turned away is, when its note or
+    // pedal was queued. Called by whoever queues, under the same rule.
+    void owe (const juce::uint8* data, int size, double dueMs) noexcept { turnedAway (data, size, dueMs); }
+
     // For tests, which never wait in real time. Each has the sender thread
     // hand the device, in its usual order, everything queued before the call
     // that is due by the clock now (deliverDue) or everything queued before

@@ -168,3 +168,45 @@ TEST (FullQueue, NoNoteIsLeftOnWhenSendsAreTurnedAway)
         EXPECT_EQ (allocations, 0u);
     }
 }
+
+// Off-line nothing that follows the host's time goes to the synth; a note it
+// started in real time and ends off-line still ends there, after all that was
+// queued before, and a note or pedal the synth never got needs nothing.
+TEST (FullQueue, ANoteEndedOffLineIsNotLeftOn)
+{
+    constexpr double rate = 48000.0;
+    TestProcessor p;
+    FakeClock clock (p.state(), 1.0e7);
+    p.state().ports->clock = &fakeCounter;
+    p.state().setMidiDelayTable (0, { 100, 100, 100, 100, 100, 100, 100 });
+    p->setPlayConfigDetails (2, 2, rate, 512);
+    p->prepareToPlay (rate, 512);
+
+    juce::AudioBuffer<float> audio (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    SynthHolds synth;
+
+    const auto runBlock = [&] (bool offline, std::initializer_list<juce::MidiMessage> events)
+    {
+        p->setNonRealtime (offline);
+        midi.clear();
+        for (const auto& e : events)
+            midi.addEvent (e, 100);
+        p->processBlock (audio, midi);
+        clock.advance (512.0 / 48.0);
+    };
+
+    runBlock (false, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::controllerEvent (1, 64, 127) });
+    runBlock (true, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100) });
+    runBlock (true, { juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::noteOff (1, 62),
+                      juce::MidiMessage::controllerEvent (1, 64, 0) });
+    // (A note-off heard before its note-on would leave the note on.)
+    clock.advance (1000.0);
+    const auto heard = p.output->takeDue();
+    synth.hear (heard);
+    EXPECT_EQ (synth.notesOn(), 0u);
+    EXPECT_EQ (synth.pedals.count(), 0u);
+    for (const auto& s : heard)
+        EXPECT_FALSE (s.message.isNoteOnOrOff() && s.message.getNoteNumber() == 62);
+}
