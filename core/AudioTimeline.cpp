@@ -49,7 +49,7 @@ double AudioTimeline::stallMs() const noexcept
     return std::max (leastStallMs, 0.5 * longestBlock * nominalMsPerSample);
 }
 
-void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept
+void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, double queuedMs, bool sameHost) noexcept
 {
     // A block ahead (the longest the host announced, if longer than its
     // first): a call up to a device period late, or the host's other blocks
@@ -68,7 +68,7 @@ void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, dou
     // Until the windows show how the calls spread, the blocks of a period
     // the host announced may come back to back, on top of the lead the line
     // starts with.
-    calls.reset (nominalMsPerSample, 2.0 * std::max (numSamples, announced) * nominalMsPerSample);
+    calls.reset (nominalMsPerSample, 2.0 * std::max (numSamples, announced) * nominalMsPerSample, sameHost);
     followsBand = false;
     capMs = leadCapMs();
     pressedMs = 0.0;
@@ -94,7 +94,10 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
     // Everything queued so far is due by then.
     const double queuedMs = std::max (placedEndMs, afterMs);
 
-    if (! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= queuedMs)
+    // (A new line for idleness is the same host's: the jitter learned of
+    // it stays.)
+    const bool idleRestart = ! fresh && idleSamples >= (std::int64_t) (rate * idleRestartSeconds) && nowMs >= queuedMs;
+    if (idleRestart)
         fresh = true;
 
     if (fresh)
@@ -110,7 +113,7 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
 
     if (fresh)
     {
-        startLine (nowMs, n, targetDelayMs, queuedMs);
+        startLine (nowMs, n, targetDelayMs, queuedMs, idleRestart);
     }
     else
     {

@@ -105,7 +105,7 @@ public:
 
 private:
     void useRate (double sampleRate) noexcept;
-    void startLine (double nowMs, int numSamples, double delayMs, double queuedMs) noexcept;
+    void startLine (double nowMs, int numSamples, double delayMs, double queuedMs, bool sameHost) noexcept;
     double moveOn (int numSamples, double callX, bool placed) noexcept;
     double leadCapMs() const noexcept { return calls.spreadMs() + marginMs + maxExcessMs; }
     double stallMs() const noexcept;

@@ -9,14 +9,15 @@ namespace
     constexpr double fallSlackMs = 1.0;
 }
 
-void HostCallWindows::reset (double perSample, double assumedSpreadMs) noexcept
+void HostCallWindows::reset (double perSample, double assumedSpreadMs, bool keepJitter) noexcept
 {
     msPerSample = perSample;
     windowSamples = 0;
     forgetCalls();
     previous = Window {};
     learnedSpreadMs = assumedSpreadMs;
-    learnedJitterMs = 0.0;
+    if (! keepJitter)
+        learnedJitterMs = 0.0;
 }
 
 void HostCallWindows::forgetWindows() noexcept
@@ -213,9 +214,12 @@ bool HostCallWindows::advance (int n, double gridMs) noexcept
             nextWindow = (nextWindow + 1) % (int) windows.size();
             windowsHeld = std::min (windowsHeld + 1, (int) windows.size());
 
+            // (Windows of calls only back to back tell no jitter: what was
+            // learned of it stays.)
             relearn (gridMs);
             learnedSpreadMs = held.spreadMs;
-            learnedJitterMs = held.jitterMs;
+            if (held.levelCalls > 0)
+                learnedJitterMs = held.jitterMs;
         }
 
         previous = current;

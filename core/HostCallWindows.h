@@ -45,8 +45,9 @@ public:
     };
 
     // Starts afresh at msPerSample; until a window ends, the blocks are
-    // taken to spread by assumedSpreadMs.
-    void reset (double msPerSample, double assumedSpreadMs) noexcept;
+    // taken to spread by assumedSpreadMs. The jitter learned stays if
+    // keepJitter (the same host, after a pause).
+    void reset (double msPerSample, double assumedSpreadMs, bool keepJitter) noexcept;
 
     // A window holds at least this much of the host's audio (samples).
     void setWindowLength (std::int64_t samples) noexcept { windowLength = samples; }

@@ -458,12 +458,14 @@ TEST (HostTiming, MidiLeavesInTheHostsOrderAndSpacingHoweverTheHostCalls)
         EXPECT_LE (worstBend (host.pulses, c.rate, settledMs, 1.0e12, 1000.0), 0.01);
 
         // The lead never exceeds what the pattern needs: its jitter and its
-        // blocks back to back, with the margin.
+        // blocks back to back, with the margin and the band above the latest
+        // call (up to three eighths of the jitter, its top coming down
+        // gently as the windows move on).
         double most = 0.0;
         for (const auto& [calledMs, lead] : host.leads())
             if (calledMs >= settledMs)
                 most = std::max (most, lead);
-        const double needs = (c.jitter * 1.25 + 1.0) * c.periodMs() + 1.5;
+        const double needs = (c.jitter * 1.5 + 1.0) * c.periodMs() + 1.5;
         EXPECT_LE (most, needs) << "period " << c.periodMs() << " ms";
     }
 }
@@ -800,7 +802,7 @@ TEST (HostTiming, WhatIsSentOnTheHostsBehalfLeavesInTheOrderSent)
         { "a lowered delay while the line runs",
           { { delay, 100 }, { block, 1 }, { nrpn, 2 }, { delay, 0 }, { polyPressure, 3 }, { pressure, 4 }, { block, 5 } } },
         { "automation after a block of no samples",
-          { { block, 1 }, { emptyBlock, 2 }, { controller, 3 }, { block, 4 } } },
+          { { emptyBlock, 1 }, { controller, 2 }, { block, 3 }, { emptyBlock, 4 }, { controller, 5 }, { block, 6 } } },
         { "a new line begun by blocks of no samples, then a silent one",
           { { emptyBlock, 1 }, { emptyBlock, 2 }, { block }, { controller, 3 }, { block, 4 }, { block, 5 } } },
         { "an off-line block answers a program change after what real time queued",
