@@ -519,9 +519,11 @@ namespace fuzz
 
         static double rateOf (std::uint8_t b) noexcept
         {
-            // Common rates, the ends of the usable range, a Hz/kHz slip, and
-            // rates that are none at all.
-            static const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 8000.0, 22050.0, 1000.0,
+            // Common rates, the top of the usable range, a Hz/kHz slip, and
+            // rates that are none at all. (Far below 8 kHz the clock's
+            // longest blocks hold thousands of pulses, which JUCE's buffer
+            // sorts in one by one: too slow a run for a fuzzer.)
+            static const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 8000.0, 22050.0, 11025.0,
                                             1.0e7, 48.0, 1.0e-300, 5.0e-324, 0.0, -48000.0,
                                             std::numeric_limits<double>::quiet_NaN(), HUGE_VAL };
             return rates[b % std::size (rates)];

@@ -198,6 +198,13 @@ def timeline():
     halted = bytes([TOGGLE_HALT]) + notes + notes + bytes([TOGGLE_HALT]) + notes
     write(t, "halted_device", head(CLOCK, R44, 64, D10) + halted)
 
+    # A device that takes nothing while the clock, at its fastest, fills the
+    # queue between a note's start and its end.
+    full = (bytes([TRANSPORT, TEMPO, 245]) + block(events=[(note(60), 10), (PEDAL, 20)]) + bytes([TOGGLE_HALT])
+            + b"".join(block(size=SIZE_LARGEST, timing=BURST) for _ in range(24))
+            + block(events=[(note(60), 100), (PEDAL, 100)]) + bytes([TOGGLE_HALT]) + notes)
+    write(t, "full_queue", head(CLOCK, R8K, 16384, D10) + full)
+
     # A program change in real time, then one off-line, with a delay.
     offline = (block(events=[(PROGRAM, 6)]) + bytes([TOGGLE_OFFLINE]) + block(events=[(PROGRAM, 10)])
                + bytes([TOGGLE_OFFLINE]) + notes)
