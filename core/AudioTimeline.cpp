@@ -87,6 +87,7 @@ BlockPlacement AudioTimeline::place (double nowMs, int numSamples, double sample
 {
     const int n = std::max (0, numSamples);
     useRate (sampleRate);
+    knownNowMs = nowMs;
     targetDelayMs = std::isfinite (delayMs) ? std::max (0.0, delayMs) : 0.0;
     if (! std::isfinite (afterMs))
         afterMs = noTime;
@@ -179,7 +180,17 @@ void AudioTimeline::skip (double nowMs, int numSamples, double sampleRate) noexc
 
     const int n = std::max (0, numSamples);
     idleSamples += n;
-    moveOn (n, nowMs - gridMs, false);
+    const bool timed = nowMs > noTime && std::isfinite (nowMs);
+    if (timed)
+        knownNowMs = nowMs;
+    moveOn (n, timed ? nowMs - gridMs : HUGE_VAL, false);
+}
+
+bool AudioTimeline::needsTimeToSkip (int numSamples) const noexcept
+{
+    // The lead over the latest time known only grows while the blocks send
+    // nothing; the time is needed once that could pass the cap.
+    return ! fresh && hasLine && gridMs + offsetMs + std::max (0, numSamples) * nominalMsPerSample - knownNowMs > capMs;
 }
 
 double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
@@ -250,8 +261,11 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
         offsetChange = callX + capMs - offsetMs;
     }
 
-    // (A block that places nothing may be pressed to no length at all.)
-    const double change = std::max (offsetChange + delayChange, ((placed ? leastSpacing : 0.0) - 1.0) * blockMs);
+    // (A block that places nothing may be pressed down to where the last
+    // block placed ends: the line beyond it holds nothing.)
+    const double leastChange = placed ? (leastSpacing - 1.0) * blockMs
+                                      : placedEndMs - (gridMs + offsetMs + carriedDelayMs) - blockMs;
+    const double change = std::max (offsetChange + delayChange, leastChange);
     offsetMs += change - delayChange;
     carriedDelayMs += delayChange;
     gridMs += blockMs;

@@ -67,8 +67,11 @@ public:
     BlockPlacement place (double nowMs, int numSamples, double sampleRate, double delayMs,
                           double afterMs = noTime) noexcept;
 
-    // Moves the line on by a block that sends nothing, called at nowMs.
+    // Moves the line on by a block that sends nothing, called at nowMs;
+    // noTime where needsTimeToSkip said the time is not needed (reading the
+    // clock costs more than the rest of the block).
     void skip (double nowMs, int numSamples, double sampleRate) noexcept;
+    bool needsTimeToSkip (int numSamples) const noexcept;
 
     // Where the next block starts, the delay included: everything placed so
     // far is due before it. noTime before the first block.
@@ -124,6 +127,7 @@ private:
     double targetDelayMs = 0.0;        // the delay asked for
     double nextStartMs = noTime;
     double placedEndMs = noTime;       // where the last block placed ends
+    double knownNowMs = noTime;        // the time of the latest call that told it
 
     // The last call: when, where the grid stood, and whether it counted.
     double lastCallMs = 0.0, lastCallGridMs = 0.0;

@@ -579,7 +579,8 @@ inline BlockPlacement NuvrelAudioProcessor::placeBlock (int numSamples, double s
         placement = timeline.place (midiState.ports->nowMs(), numSamples, sampleRate, midiState.getMidiDelay(),
                                     besideLineMs.load (std::memory_order_relaxed));
     else if (outputOpen && ! offline)
-        timeline.skip (midiState.ports->nowMs(), numSamples, sampleRate);
+        timeline.skip (timeline.needsTimeToSkip (numSamples) ? midiState.ports->nowMs() : AudioTimeline::noTime,
+                       numSamples, sampleRate);
 
     if (offline)
         timeline.restart (announcedBlockSize.load (std::memory_order_relaxed));
