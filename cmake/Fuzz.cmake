@@ -32,7 +32,9 @@ foreach(source IN LISTS tarsivo_fuzz_sources)
     string(REGEX REPLACE "_fuzz$" "" name "${name}")
     set(target fuzz_${name})
 
-    add_executable(${target} "${source}")
+    # The allocation counter: the time line's target proves that
+    # processBlock makes no heap call.
+    add_executable(${target} "${source}" "${CMAKE_SOURCE_DIR}/tests/support/AllocationCounter.cpp")
     target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_options(${target} PRIVATE ${tarsivo_fuzz_compile_flags} -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,${tarsivo_fuzz_sanitizers})

@@ -315,6 +315,9 @@ void MidiCntrState::exchangeHostMidi (juce::MidiBuffer& hostMidi, int numSamples
 
         if (thru && passesHostThru (message))
             ports->sendTimed (metadata.data, metadata.numBytes, dueMs());
+        else if (! placed && thruHostToPort && ports != nullptr)
+            // Off-line nothing goes, but a note the synth got still ends.
+            ports->sendReleaseLater (metadata.data, metadata.numBytes, ports->dueAfter (getMidiDelay()));
 
         // What the engine sends in answer (the bank select and program change
         // of a program the host selected) goes where the host put the event.

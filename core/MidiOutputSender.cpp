@@ -135,12 +135,18 @@ bool MidiOutputSender::queue (const juce::uint8* data, int size, double dueMs, i
     // Only queueing moves `written`, and one thread queues at a time.
     const auto start = written.load (std::memory_order_relaxed);
     const auto limit = released.load (std::memory_order_acquire) + capacity;
+    double owedAtMs = dueMs;
+    const auto end = owed.any.load (std::memory_order_acquire) ? queueOwedReleases (start, limit, owedAtMs) : start;
 
-    if (placeAfter (start, size) + (std::uint64_t) juce::jmax (0, spareBytes) > limit)
+    if (placeAfter (end, size) + (std::uint64_t) juce::jmax (0, spareBytes) > limit)
+    {
+        publish (start, end, owedAtMs);
+        turnedAway (data, size, dueMs);
         return false;
+    }
 
-    written.store (write (start, data, size, dueMs), std::memory_order_release);
-    wakeSender();
+    queuedHolds.follow (data, size);
+    publish (start, write (end, data, size, dueMs), dueMs);
     return true;
 }
 
@@ -156,33 +162,159 @@ bool MidiOutputSender::queue (const juce::MidiBuffer& buffer, const BlockPlaceme
 
     const auto start = written.load (std::memory_order_relaxed);
     const auto limit = released.load (std::memory_order_acquire) + capacity;
-    auto end = start;
+    auto afterOwed = start;
+    double owedAtMs = 0.0;
+
+    if (owed.any.load (std::memory_order_acquire))
+    {
+        // The events stand in time order, so the first is the earliest.
+        owedAtMs = placement.time ((*buffer.begin()).samplePosition);
+        afterOwed = queueOwedReleases (start, limit, owedAtMs);
+    }
+
+    auto end = afterOwed;
 
     for (const auto m : buffer)
     {
         if (m.numBytes <= 0 || m.numBytes > largestMessage)
+        {
+            publish (start, afterOwed, owedAtMs);
             return false;
+        }
         end = placeAfter (end, m.numBytes);
     }
 
     if (end > limit)
+    {
+        publish (start, afterOwed, owedAtMs);
+        for (const auto m : buffer)
+            turnedAway (m.data, m.numBytes, placement.time (m.samplePosition));
         return false;
+    }
 
-    end = start;
+    end = afterOwed;
+    double firstDueMs = HUGE_VAL;
     for (const auto m : buffer)
-        end = write (end, m.data, m.numBytes, placement.time (m.samplePosition));
+    {
+        const double dueMs = placement.time (m.samplePosition);
+        firstDueMs = std::min (firstDueMs, dueMs);
+        end = write (end, m.data, m.numBytes, dueMs);
+        queuedHolds.follow (m.data, m.numBytes);
+    }
 
-    written.store (end, std::memory_order_release);
-    wakeSender();
+    publish (start, end, firstDueMs);
     return true;
 }
 
-void MidiOutputSender::wakeSender() noexcept
+void MidiOutputSender::publish (std::uint64_t start, std::uint64_t end, double earliestDueMs) noexcept
 {
-    // One wake-up stands for any number of messages queued before the sender
-    // looks again, so the semaphore's count stays small.
-    if (! wakePosted.exchange (true, std::memory_order_acq_rel))
+    if (end == start)
+        return;
+
+    // Sequentially consistent with the sender's plan and its last look at
+    // `written` (run()): either the plan seen here is the one it waits by,
+    // or it sees these records before it waits.
+    written.store (end, std::memory_order_seq_cst);
+
+    // A message due no earlier than the sender looks anyway waits for that
+    // look. One wake-up stands for any number of messages queued before the
+    // sender looks again, so the semaphore's count stays small.
+    if (earliestDueMs < nextLookMs.load (std::memory_order_seq_cst)
+        && ! wakePosted.exchange (true, std::memory_order_acq_rel))
         wake.post();
+}
+
+//==============================================================================
+void MidiOutputSender::turnedAway (const juce::uint8* data, int size, double dueMs) noexcept
+{
+    if (size < 3)
+        return;
+
+    // Only what the message would have released counts: a note-on or pedal
+    // down that never went needs nothing. A full queue turns away every
+    // message, so this costs a few steps for most.
+    const auto status = data[0];
+    const auto kind = status & 0xf0;
+    const auto channel = (size_t) (status & 0x0f);
+    const auto number = (unsigned) (data[1] & 0x7f);
+    auto* words = &queuedHolds.notes[channel * 2];
+    std::uint64_t ended[2] {};
+    std::uint32_t pedalEnded = 0;
+
+    if (kind == 0x80 || (kind == 0x90 && data[2] == 0))
+        ended[number / 64] = words[number / 64] & (std::uint64_t (1) << (number % 64));
+    else if (kind == 0xb0 && ((number == 64 && data[2] < 64) || number == 121))
+        pedalEnded = queuedHolds.pedals & (std::uint32_t (1) << channel);
+    else if (kind == 0xb0 && (number == 120 || number == 123))
+        ended[0] = words[0], ended[1] = words[1];
+
+    if ((ended[0] | ended[1]) == 0 && pedalEnded == 0)
+        return;
+
+    words[0] &= ~ended[0];
+    words[1] &= ~ended[1];
+    queuedHolds.pedals &= ~pedalEnded;
+
+    // Its time first: whoever takes a bit reads a time no earlier than its own.
+    if (dueMs > owed.latestDueMs.load (std::memory_order_relaxed))
+        owed.latestDueMs.store (dueMs, std::memory_order_seq_cst);
+
+    HeldOnSynth owes;
+    owes.notes[channel * 2] = ended[0];
+    owes.notes[channel * 2 + 1] = ended[1];
+    owes.pedals = pedalEnded;
+    owed.giveBack (owes);
+}
+
+std::uint64_t MidiOutputSender::queueOwedReleases (std::uint64_t start, std::uint64_t limit, double& dueMs) noexcept
+{
+    // While the queue stays full every send looks here: without room for
+    // one release, what is owed is left as it is.
+    if (placeAfter (start, 3) > limit)
+        return start;
+
+    const auto releases = owed.take();
+
+    // Never before the note-ons they end, all queued due no later than the
+    // latest message turned away.
+    dueMs = std::max (dueMs, owed.latestDueMs.load (std::memory_order_seq_cst));
+
+    auto end = start;
+    releases.forEachRelease ([&end] (const juce::uint8*, int size) { end = placeAfter (end, size); });
+
+    if (end > limit)
+    {
+        owed.giveBack (releases);
+        return start;
+    }
+
+    end = start;
+    releases.forEachRelease ([this, &end, dueMs] (const juce::uint8* m, int size) { end = write (end, m, size, dueMs); });
+    return end;
+}
+
+MidiOutputSender::HeldOnSynth MidiOutputSender::OwedReleases::take() noexcept
+{
+    // Cleared first: a bit set from here on sets it again.
+    any.store (false, std::memory_order_seq_cst);
+
+    HeldOnSynth taken;
+    for (size_t w = 0; w < notes.size(); ++w)
+        taken.notes[w] = notes[w].exchange (0, std::memory_order_seq_cst);
+    taken.pedals = pedals.exchange (0, std::memory_order_seq_cst);
+    return taken;
+}
+
+void MidiOutputSender::OwedReleases::giveBack (const HeldOnSynth& taken) noexcept
+{
+    if (! taken.holdsAnything())
+        return;
+
+    for (size_t w = 0; w < notes.size(); ++w)
+        if (taken.notes[w] != 0)
+            notes[w].fetch_or (taken.notes[w], std::memory_order_seq_cst);
+    pedals.fetch_or (taken.pedals, std::memory_order_seq_cst);
+    any.store (true, std::memory_order_seq_cst);
 }
 
 //==============================================================================
@@ -209,6 +341,7 @@ void MidiOutputSender::run()
         const double passStartMs = clock.load()();
         takeNewRecords();
         sendPending (everything, passStartMs);
+        sendOwedReleases (passStartMs);
         releaseSentRecords();
 
         if (barrier > barrierReported)
@@ -224,14 +357,18 @@ void MidiOutputSender::run()
         if (threadShouldExit())
             break;
 
-        double waitMs = idleWaitMs;
-        if (! pending.empty())
-        {
-            const double untilDue = pending.front().dueMs - clock.load()();
-            if (untilDue <= 0.0)
-                continue;
-            waitMs = juce::jlimit (shortestWaitMs, idleWaitMs, untilDue);
-        }
+        const double nowMs = clock.load()();
+        const double untilDue = untilNextLookMs (nowMs);
+        if (untilDue <= 0.0)
+            continue;
+
+        // The plan, then a last look at the queue: a message queued before
+        // the plan was visible is taken by another pass, one queued after it
+        // wakes the wait when it is due before the plan (publish()).
+        const double waitMs = juce::jlimit (shortestWaitMs, idleWaitMs, untilDue);
+        nextLookMs.store (nowMs + waitMs, std::memory_order_seq_cst);
+        if (written.load (std::memory_order_seq_cst) != indexed)
+            continue;
 
         wake.wait (waitMs);
     }
@@ -275,30 +412,11 @@ void MidiOutputSender::releaseWhatTheSynthHolds()
         handToDevice (stop, 1, nowMs);
     }
 
-    for (int channel = 0; channel < 16; ++channel)
-    {
-        for (int note = 0; note < 128; ++note)
-        {
-            if (held.notes[(size_t) channel][(size_t) note])
-            {
-                const juce::uint8 off[] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
-                handToDevice (off, 3, nowMs);
-            }
-        }
-
-        if (held.pedals[(size_t) channel])
-        {
-            const juce::uint8 pedalUp[] { (juce::uint8) (0xb0 | channel), 64, 0 };
-            handToDevice (pedalUp, 3, nowMs);
-        }
-    }
+    held.forEachRelease ([this, nowMs] (const juce::uint8* m, int size) { handToDevice (m, size, nowMs); });
 }
 
-void MidiOutputSender::HeldOnSynth::follow (const juce::uint8* data, int size) noexcept
+void MidiOutputSender::HeldOnSynth::followOthers (const juce::uint8* data, int size) noexcept
 {
-    if (size < 1)
-        return;
-
     const auto status = data[0];
 
     if (status == 0xfa || status == 0xfb)
@@ -306,29 +424,48 @@ void MidiOutputSender::HeldOnSynth::follow (const juce::uint8* data, int size) n
     else if (status == 0xfc)
         running = false;
 
-    if (status >= 0xf0 || size < 3)
+    if (status >= 0xf0 || size < 3 || (status & 0xf0) != 0xb0)
         return;
 
     const auto channel = (size_t) (status & 0x0f);
-    const auto number = (size_t) (data[1] & 0x7f);
+    const auto number = data[1] & 0x7f;
+    const auto pedal = std::uint32_t (1) << channel;
 
-    switch (status & 0xf0)
+    if (number == 64)
+        pedals = data[2] >= 64 ? (pedals | pedal) : (pedals & ~pedal);
+    else if (number == 120 || number == 123)   // all sound off, all notes off
+        notes[channel * 2] = notes[channel * 2 + 1] = 0;
+    else if (number == 121)                    // reset all controllers
+        pedals &= ~pedal;
+}
+
+template <typename Send>
+void MidiOutputSender::HeldOnSynth::forEachRelease (Send&& send) const
+{
+    for (int channel = 0; channel < 16; ++channel)
     {
-        case 0x90: notes[channel].set (number, data[2] != 0); break;
-        case 0x80: notes[channel].reset (number); break;
+        for (int half = 0; half < 2; ++half)
+        {
+            // Only the notes held, lowest first.
+            for (auto word = notes[(size_t) (channel * 2 + half)]; word != 0; word &= word - 1)
+            {
+                const auto note = half * 64 + __builtin_ctzll (word);
+                const juce::uint8 off[] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
+                send (off, 3);
+            }
+        }
 
-        case 0xb0:
-            if (number == 64)
-                pedals.set (channel, data[2] >= 64);
-            else if (number == 120 || number == 123)   // all sound off, all notes off
-                notes[channel].reset();
-            else if (number == 121)                    // reset all controllers
-                pedals.reset (channel);
-            break;
-
-        default:
-            break;
+        if ((pedals >> channel) & 1)
+        {
+            const juce::uint8 pedalUp[] { (juce::uint8) (0xb0 | channel), 64, 0 };
+            send (pedalUp, 3);
+        }
     }
+}
+
+bool MidiOutputSender::HeldOnSynth::holdsAnything() const noexcept
+{
+    return pedals != 0 || std::any_of (notes.begin(), notes.end(), [] (std::uint64_t w) { return w != 0; });
 }
 
 void MidiOutputSender::takeNewRecords()
@@ -436,6 +573,38 @@ void MidiOutputSender::releaseSentRecords()
         if (onRoom != nullptr)
             onRoom();
     }
+}
+
+void MidiOutputSender::sendOwedReleases (double passStartMs)
+{
+    // With no send finding room to take them, what is owed goes once all
+    // queued before it has gone (the notes it ends among them) and its time
+    // has come. A message queued meanwhile may be one of those notes: then
+    // the next pass looks again.
+    if (! owed.any.load (std::memory_order_acquire) || ! pending.empty()
+        || owed.latestDueMs.load (std::memory_order_seq_cst) > passStartMs)
+        return;
+
+    const auto releases = owed.take();
+    if (written.load (std::memory_order_seq_cst) != indexed
+        || owed.latestDueMs.load (std::memory_order_seq_cst) > passStartMs)
+    {
+        owed.giveBack (releases);
+        return;
+    }
+
+    releases.forEachRelease ([this, passStartMs] (const juce::uint8* m, int size) { handToDevice (m, size, passStartMs); });
+}
+
+double MidiOutputSender::untilNextLookMs (double nowMs) const noexcept
+{
+    if (! pending.empty())
+        return pending.front().dueMs - nowMs;
+
+    if (owed.any.load (std::memory_order_acquire))
+        return juce::jmin (idleWaitMs, owed.latestDueMs.load (std::memory_order_seq_cst) - nowMs);
+
+    return idleWaitMs;
 }
 
 double MidiOutputSender::deviceBusyMs() const noexcept

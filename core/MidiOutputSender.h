@@ -4,7 +4,6 @@
 #include <juce_core/juce_core.h>
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -58,6 +57,17 @@ public:
 // When the output goes, nothing is left hanging on its synth: what was due
 // by then goes out, then a stop if its clock was running, a note-off for
 // every note still on and the sustain pedal up where it was down.
+//
+// Nor when the queue is full: a note-off or pedal up turned away for want of
+// room, whose note-on or pedal down was queued, is owed to the synth (a bit
+// per key and channel). The next send that finds room queues what is owed
+// first, at its own time; should no send come, the thread sends it once
+// everything queued before has gone and its time has come. A note-on turned
+// away needs nothing.
+//
+// Queueing wakes the thread only for a message due before the thread means
+// to look again: the thread planning to send a message at its time looks
+// then for whatever was queued due later.
 class MidiOutputSender final : private juce::Thread
 {
 public:
@@ -99,6 +109,11 @@ public:
     // its position; all of them or, when the queue lacks room, none.
     bool queue (const juce::MidiBuffer& buffer, const BlockPlacement& placement) noexcept;
 
+    // A note-off or pedal up that is not queued (the host renders off-line):
+    // owed to the synth as one a full queue turned away is, when its note or
+    // pedal was queued. Called by whoever queues, under the same rule.
+    void owe (const juce::uint8* data, int size, double dueMs) noexcept { turnedAway (data, size, dueMs); }
+
     // For tests, which never wait in real time. Each has the sender thread
     // hand the device, in its usual order, everything queued before the call
     // that is due by the clock now (deliverDue) or everything queued before
@@ -133,20 +148,86 @@ private:
         std::uint64_t at;   // where its record is; also the order queued
     };
 
-    // What the messages handed to the device so far leave on the synth.
+    // What a run of messages leaves on the synth: a bit for each note (two
+    // words a channel) and each sustain pedal, and whether its clock runs.
     struct HeldOnSynth
     {
-        void follow (const juce::uint8* data, int size) noexcept;
+        // Notes, most of what changes the holds, are followed without a call;
+        // of the rest only the pedal, the controllers that end notes or the
+        // pedal, and the clock's start and stop change them.
+        void follow (const juce::uint8* data, int size) noexcept
+        {
+            const auto status = data[0];
+            if (size >= 3 && (status & 0xe0) == 0x80)
+            {
+                const auto number = (unsigned) (data[1] & 0x7f);
+                auto& word = notes[(size_t) ((status & 0x0f) * 2 + number / 64)];
+                const auto bit = std::uint64_t (1) << (number % 64);
+                word = (status & 0x10) != 0 && data[2] != 0 ? (word | bit) : (word & ~bit);
+            }
+            else if (changesWith (data, size))
+            {
+                followOthers (data, size);
+            }
+        }
 
-        std::array<std::bitset<128>, 16> notes;
-        std::bitset<16> pedals;
+        static bool changesWith (const juce::uint8* data, int size) noexcept
+        {
+            const auto status = data[0];
+            if (status >= 0xf0)
+                return status == 0xfa || status == 0xfb || status == 0xfc;
+
+            const auto kind = status & 0xf0;
+            if (size < 3)
+                return false;
+            if (kind == 0xb0)
+                return data[1] == 64 || data[1] == 120 || data[1] == 121 || data[1] == 123;
+            return kind == 0x80 || kind == 0x90;
+        }
+
+        void followOthers (const juce::uint8* data, int size) noexcept;
+
+        // The note-offs, then the pedal up, of each channel, for what is held.
+        template <typename Send>
+        void forEachRelease (Send&& send) const;
+
+        bool holdsAnything() const noexcept;
+
+        static constexpr int noteWords = 32;
+        std::array<std::uint64_t, noteWords> notes {};
+        std::uint32_t pedals = 0;
         bool running = false;
+    };
+
+    // The note-offs and pedal ups owed to the synth: set by the queueing
+    // thread as it turns them away, taken whole (bit by bit, atomically) by
+    // whichever thread sends them.
+    struct OwedReleases
+    {
+        std::array<std::atomic<std::uint64_t>, HeldOnSynth::noteWords> notes {};
+        std::atomic<std::uint32_t> pedals { 0 };
+        std::atomic<bool> any { false };
+        std::atomic<double> latestDueMs { 0.0 };   // of the latest turned away
+
+        HeldOnSynth take() noexcept;
+        void giveBack (const HeldOnSynth& taken) noexcept;
     };
 
     bool startSenderThread();
     void run() override;
-    void wakeSender() noexcept;
     void deliver (bool everything);
+
+    // The queueing thread's: makes the records from `start` up to `end` the
+    // sender's, waking it when the earliest is due before it means to look.
+    void publish (std::uint64_t start, std::uint64_t end, double earliestDueMs) noexcept;
+
+    // The queueing thread's, while something is owed: what is owed, queued
+    // from `start` at dueMs (or later, never before a note it ends) when all
+    // of it fits below `limit`; returns the end of the queue after it.
+    std::uint64_t queueOwedReleases (std::uint64_t start, std::uint64_t limit, double& dueMs) noexcept;
+
+    // The queueing thread's: a message turned away for want of room.
+    void turnedAway (const juce::uint8* data, int size, double dueMs) noexcept;
 
     // The end of the queue once a record of `size` bytes follows `end`.
     static std::uint64_t placeAfter (std::uint64_t end, int size) noexcept;
@@ -159,7 +240,9 @@ private:
     void sendPending (bool everything, double passStartMs);
     void sendNextPending();
     void releaseSentRecords();
+    void sendOwedReleases (double passStartMs);
     void handToDevice (const juce::uint8* data, int size, double dueMs);
+    double untilNextLookMs (double nowMs) const noexcept;
 
     // The sender thread's last work, once it is told to stop.
     void close();
@@ -175,6 +258,11 @@ private:
     const std::unique_ptr<juce::uint8[]> storage;
     std::atomic<std::uint64_t> written { 0 }, released { 0 };
 
+    // The queueing thread's own: what the queued messages leave on the synth
+    // once they have all gone.
+    HeldOnSynth queuedHolds;
+    OwedReleases owed;
+
     // The sender thread's own: how far it has read the queue, and the
     // messages read and not yet sent, as a heap with the next one on top.
     std::uint64_t indexed = 0;
@@ -188,6 +276,10 @@ private:
 
     WakeSemaphore wake;
     std::atomic<bool> wakePosted { false };
+
+    // When, on the clock, the sender thread looks at the queue next by
+    // itself; a message due no earlier needs no wake-up.
+    std::atomic<double> nextLookMs { 0.0 };
 
     // Barriers: callers take turns; the sender thread reports each pass done.
     std::mutex barrierCallers, barrierMutex;

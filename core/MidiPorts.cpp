@@ -541,6 +541,13 @@ void MIDI_PORTS_Control::sendTimed (const juce::uint8* data, int size, double du
     queueMessage (data, size, dueMs);
 }
 
+void MIDI_PORTS_Control::sendReleaseLater (const juce::uint8* data, int size, double dueMs)
+{
+    const juce::ScopedLock sl (lock);
+    if (sender != nullptr && data != nullptr && size > 0)
+        sender->owe (data, size, dueMs);
+}
+
 void MIDI_PORTS_Control::queueMessage (const juce::uint8* data, int size, double dueMs)
 {
     if (sender != nullptr && ! sender->queue (data, size, dueMs))

@@ -79,6 +79,12 @@ public:
     bool sendBlock (const juce::MidiBuffer& buffer, const BlockPlacement& placement);
     void sendTimed (const juce::uint8* data, int size, double dueMs);
 
+    // A note-off or pedal up the host sends while it renders off-line, when
+    // nothing that follows its time goes: the synth still hears the end of
+    // a note (or pedal) it got, once all queued before has gone, no earlier
+    // than dueMs (see MidiOutputSender).
+    void sendReleaseLater (const juce::uint8* data, int size, double dueMs);
+
     // While one lives, the sends that would go now (or after a delay) go at
     // dueMs instead: what the audio thread sends on a block's behalf (a
     // parameter automated for it, the answer to the host's program change)

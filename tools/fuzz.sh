@@ -33,6 +33,7 @@ declare -A runs=(
     [settings_file]=80000
     [port_file]=40000
     [data_file]=40000
+    [timeline]=1800
 )
 
 # The engine's settings folders of the runs, in memory where the system has

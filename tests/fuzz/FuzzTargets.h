@@ -7,12 +7,19 @@
 // once broke something (tests/fixtures/fuzz).
 
 #include "FuzzSupport.h"
+#include "core/AudioTimeline.h"
 #include "core/FileMan.h"
+#include "support/AllocationCounter.h"
+#include "support/FakeClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
 
+#include <array>
+#include <bitset>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace fuzz
 {
@@ -161,6 +168,22 @@ namespace fuzz
         state.thruHostToPort = (flags & hostHostToPort) != 0;
         state.thruPortToHost = (flags & hostPortToHost) != 0;
 
+        // Prepared as hosts prepare it, on the tests' clock, which moves on
+        // by a block each call and never back from one run to the next: the
+        // host's MIDI is placed on the time line.
+        auto& processor = *plugin.processor;
+        state.millisecondCounter = &fakeCounter;
+        state.ports->clock = &fakeCounter;
+        processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+        fakeNowMs = fakeNowMs + 1000.0;
+        const double startMs = fakeNowMs;
+        const auto processBlock = [&] (juce::AudioBuffer<float>& a, juce::MidiBuffer& m)
+        {
+            fakeNowMs = fakeNowMs + 1000.0 * blockSize / 48000.0;
+            processor.processBlock (a, m);
+        };
+
         juce::AudioBuffer<float> audio (2, blockSize);
         juce::MidiBuffer midi;
         int position = 0;
@@ -186,13 +209,18 @@ namespace fuzz
             // A full block goes to the plug-in; the next one starts empty.
             if (midi.getNumEvents() >= 64)
             {
-                plugin.processor->processBlock (audio, midi);
+                processBlock (audio, midi);
                 midi.clear();
             }
         }
 
-        plugin.processor->processBlock (audio, midi);
+        processBlock (audio, midi);
         plugin.processor->changeListenerCallback (nullptr);
+
+        // Whatever the host's MIDI, the synth hears it at times that are
+        // numbers, none before the run's first call.
+        for (const auto& sent : plugin.output->take())
+            FUZZ_CHECK (std::isfinite (sent.timeMs) && sent.timeMs >= startMs);
 
         checkBankSizes (state);
         FUZZ_CHECK (plugin.processor->getProgramBank().getNumBytes() == bankBytes);
@@ -414,6 +442,434 @@ namespace fuzz
     }
 
     //==============================================================================
+    // The audio thread's time line, driven the way hosts call the plug-in:
+    // rates (nonsense among them), announced and sent block sizes (none,
+    // larger than announced), call times on the tests' clock (jitter,
+    // stalls, bursts ahead of real time, long pauses), the off-line flag, the
+    // transport (play, stop, loop, jump, tempo), the host's MIDI at any
+    // position, program changes, automation, MIDI delay changes and a device
+    // that stops taking messages for a while. After every call, what it
+    // queued is judged: every time a number, nothing due before its call or
+    // before anything queued earlier, no note's end before its start, and no
+    // heap call in processBlock; once the host has ended its notes and time
+    // has passed, the synth holds no note.
+    //
+    // Input: four header bytes (timelineFlags, rate, announced block size,
+    // MIDI delay), then commands, each a byte (the operation) and the bytes
+    // it reads; missing bytes read as 0.
+    enum TimelineFlags
+    {
+        timelineVst2    = 1 << 0,
+        timelineClock   = 1 << 1,
+        timelineOffline = 1 << 2
+    };
+
+    class TimelineHost
+    {
+    public:
+        TimelineHost (const std::uint8_t* d, size_t n) : data (d), size (n) {}
+
+        // A check that throws (in the regression tests) must not leave the
+        // sender waiting on a halted device as the processor goes.
+        ~TimelineHost()
+        {
+            if (device != nullptr)
+                device->halt (false);
+            processor.reset();
+        }
+
+        void run()
+        {
+            const int flags = next();
+            auto devices = makeDevices();
+            processor = std::make_unique<NuvrelAudioProcessor> (std::move (devices), (flags & timelineVst2) != 0);
+            auto& state = processor->midiState;
+            fakeNowMs = nowMs;
+            state.millisecondCounter = &fakeCounter;
+            state.ports->clock = &fakeCounter;
+
+            auto halting = std::make_unique<HaltingDevice>();
+            device = halting.get();
+            auto recording = std::make_unique<RecordingOutput> ("synth", std::make_shared<MemoryPortLog>(), std::move (halting));
+            output = recording.get();
+            state.ports->setOutput (std::move (recording));
+
+            state.sendClock = (flags & timelineClock) != 0;
+            processor->setPlayHead (&head);
+            processor->setNonRealtime ((flags & timelineOffline) != 0);
+            rate = rateOf (next());
+            announced = blockSizeOf (next(), 512);
+            setDelay (next());
+            prepare();
+
+            audio.setSize (2, maxBlock);
+            midi.ensureSize (4096);
+
+            while (at < size)
+                step (next());
+
+            finish();
+        }
+
+    private:
+        static constexpr int maxBlock = 16384;
+        static constexpr double startMs = 1.0e7;
+
+        std::uint8_t next() noexcept { return at < size ? data[at++] : 0; }
+
+        static double rateOf (std::uint8_t b) noexcept
+        {
+            // Common rates, the top of the usable range, a Hz/kHz slip, and
+            // rates that are none at all. (Far below 8 kHz the clock's
+            // longest blocks hold thousands of pulses, which JUCE's buffer
+            // sorts in one by one: too slow a run for a fuzzer.)
+            static const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 8000.0, 22050.0, 11025.0,
+                                            1.0e7, 48.0, 1.0e-300, 5.0e-324, 0.0, -48000.0,
+                                            std::numeric_limits<double>::quiet_NaN(), HUGE_VAL };
+            return rates[b % std::size (rates)];
+        }
+
+        int blockSizeOf (std::uint8_t b, int otherwise) const noexcept
+        {
+            switch (b % 8)
+            {
+                case 0:  return 0;
+                case 1:  return otherwise;
+                case 2:  return std::max (1, otherwise / 2);
+                case 3:  return std::min (maxBlock, std::max (1, otherwise) * 2);
+                case 4:  return 1 + (b >> 3) * 17;
+                case 5:  return 32 << ((b >> 3) % 10);
+                case 6:  return std::max (1, otherwise / 4);
+                default: return maxBlock;
+            }
+        }
+
+        void setDelay (std::uint8_t b)
+        {
+            static const int delays[] = { 0, 1, 10, 20, 100, 402, 811, 1000 };
+            const int d = delays[b % std::size (delays)];
+            processor->midiState.setMidiDelayTable (0, { d, d, d, d, d, d, d });
+        }
+
+        void prepare()
+        {
+            processor->setPlayConfigDetails (2, 2, rate, announced);
+            processor->prepareToPlay (rate, announced);
+        }
+
+        double usableRate() const noexcept { return AudioTimeline::isUsableRate (rate) ? rate : 48000.0; }
+
+        void step (std::uint8_t op)
+        {
+            switch (op % 12)
+            {
+                case 0: case 1: case 2: case 3: case 4:
+                    block();
+                    break;
+
+                case 5:
+                    transport (next(), next());
+                    break;
+
+                case 6:
+                {
+                    // A new rate, announced by prepareToPlay or only told
+                    // through the processor's details.
+                    const auto b = next();
+                    rate = rateOf (b);
+                    if ((b & 0x80) != 0)
+                    {
+                        announced = blockSizeOf (next(), announced);
+                        prepare();
+                    }
+                    else
+                    {
+                        processor->setRateAndBufferSizeDetails (rate, announced);
+                    }
+                    break;
+                }
+
+                case 7:
+                    processor->setNonRealtime (! processor->isNonRealtime());
+                    break;
+
+                case 8:
+                    automate (next(), next());
+                    break;
+
+                case 9:
+                    setDelay (next());
+                    break;
+
+                case 10:
+                    haltDevice (! halted);
+                    break;
+
+                default:
+                    advance (next());
+                    break;
+            }
+        }
+
+        // Time passing between calls: a little, a stall, or a long pause.
+        void advance (std::uint8_t b)
+        {
+            const double ms = (b & 0x80) != 0 ? (b & 0x7f) * 1000.0 : (double) b;
+            nowMs += ms;
+            fakeNowMs = nowMs;
+        }
+
+        void transport (std::uint8_t kind, std::uint8_t b)
+        {
+            switch (kind % 6)
+            {
+                case 0:  head.playing = true; break;
+                case 1:  head.playing = false; break;
+                case 2:  head.looping = true; head.loopStart = b / 8.0; head.loopEnd = head.loopStart + 0.25 + (b % 8); break;
+                case 3:  head.looping = false; break;
+                case 4:  head.ppq = b * 0.75; break;
+                default: head.bpm = std::min (999.0, 20.0 + b * 4.0); break;
+            }
+        }
+
+        void automate (std::uint8_t which, std::uint8_t value)
+        {
+            // Program parameters (NRPNs), then the wheel, volume, bend and
+            // pressures: every kind of automated send.
+            namespace H = HostParameterIndex;
+            static const int indices[] = { 0, 1, 20, 48, 101, 183, H::modWheel, H::volume, H::pitchBend,
+                                           H::channelPressure, H::firstPolyPressure + 60, H::firstController + 74 };
+            const int index = indices[which % std::size (indices)];
+            const double calledMs = nowMs;
+            processor->setParameter (index, value / 255.0f);
+            judge (calledMs);
+        }
+
+        void haltDevice (bool h)
+        {
+            halted = h;
+            haltedSinceLook = haltedSinceLook || h;
+            device->halt (h);
+            if (! h)
+                judge (nowMs);
+        }
+
+        void block()
+        {
+            const auto sizeByte = next();
+            const auto timing = next();
+            const int numSamples = blockSizeOf (sizeByte, announced);
+
+            // The call's time: on time (with jitter), a burst ahead of real
+            // time, early, or a stall.
+            const double blockMs = 1000.0 * numSamples / usableRate();
+            switch (timing % 8)
+            {
+                case 0: case 1: case 2: case 3: nowMs += blockMs * (1.0 + (timing >> 3) / 16.0); break;
+                case 4:  break;
+                case 5:  nowMs += (timing >> 3) * 20.0; break;
+                case 6:  nowMs += blockMs * 0.5; break;
+                default: nowMs += blockMs * (timing >> 3); break;
+            }
+            fakeNowMs = nowMs;
+
+            midi.clear();
+            startedAt.fill (std::numeric_limits<int>::min());
+            pedalDownAt = std::numeric_limits<int>::min();
+            const int events = next() % 8;
+            for (int e = 0; e < events; ++e)
+                addHostEvent (next(), next(), numSamples);
+
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, numSamples);
+            const double calledMs = nowMs;
+
+            AllocationCounter::begin();
+            processor->processBlock (view, midi);
+            FUZZ_CHECK (AllocationCounter::end() == 0);
+
+            if (head.playing)
+            {
+                head.ppq += numSamples / usableRate() * head.bpm / 60.0;
+                if (head.looping && head.ppq >= head.loopEnd)
+                    head.ppq = head.loopStart;
+                head.sample += numSamples;
+            }
+
+            judge (calledMs);
+        }
+
+        void addHostEvent (std::uint8_t kind, std::uint8_t where, int numSamples)
+        {
+            // Anywhere in the block, and now and then outside it; a note or
+            // the pedal ends no earlier in the block than it started, as
+            // hosts keep them.
+            int position = (where & 0x80) != 0 ? numSamples + (where & 7) - 4 : (where * numSamples) / 128;
+            const int key = kind % 128;
+
+            switch (kind % 5)
+            {
+                case 0: case 1: case 2:
+                    if (hostHolds[(size_t) key] == 0)
+                    {
+                        // Each note's velocity is its own for the run, so its
+                        // end is told apart from the end of an earlier one.
+                        const int velocity = ++velocitiesUsed[(size_t) key];
+                        if (velocity > 127)
+                            return;
+                        hostHolds[(size_t) key] = velocity;
+                        startedAt[(size_t) key] = position;
+                        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), position);
+                    }
+                    else
+                    {
+                        position = std::max (position, startedAt[(size_t) key]);
+                        midi.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) hostHolds[(size_t) key]), position);
+                        hostHolds[(size_t) key] = 0;
+                    }
+                    break;
+                case 3:
+                    pedalDown = ! pedalDown;
+                    position = pedalDown ? position : std::max (position, pedalDownAt);
+                    pedalDownAt = pedalDown ? position : pedalDownAt;
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, pedalDown ? 127 : 0), position);
+                    break;
+                default:
+                    midi.addEvent (kind % 2 == 0 ? juce::MidiMessage::programChange (1, where % 128)
+                                                 : juce::MidiMessage::pitchWheel (1, where * 64), position);
+                    break;
+            }
+        }
+
+        // What the calls since the last look queued, handed over at once.
+        void judge (double calledMs)
+        {
+            batchCalledMs = std::min (batchCalledMs, calledMs);
+            if (halted)
+                return;
+
+            // Only a device that took nothing leaves the queue without room.
+            const int dropped = processor->midiState.ports->getDroppedMessages();
+            FUZZ_CHECK (dropped == droppedBefore || haltedSinceLook);
+            droppedBefore = dropped;
+            haltedSinceLook = false;
+
+            double latest = latestDueMs;
+            for (const auto& s : output->take())
+            {
+                FUZZ_CHECK (std::isfinite (s.timeMs));
+                hear (s);
+
+                // The releases the output owes the synth after a full queue
+                // go once there is room, wherever that is.
+                const auto* raw = s.message.getRawData();
+                const bool owedRelease = s.message.getRawDataSize() == 3 && raw[2] == 0
+                                      && ((raw[0] & 0xf0) == 0x80 || ((raw[0] & 0xf0) == 0xb0 && raw[1] == 64));
+                if (owedRelease)
+                    continue;
+
+                FUZZ_CHECK (s.timeMs >= batchCalledMs - 1.0e-6);
+                FUZZ_CHECK (s.timeMs >= latestDueMs - 1.0e-6);
+                latest = std::max (latest, s.timeMs);
+            }
+
+            latestDueMs = latest;
+            batchCalledMs = HUGE_VAL;
+        }
+
+        void hear (const SentMessage& s)
+        {
+            const auto& m = s.message;
+
+
+            const auto key = (size_t) (m.getNoteNumber() & 0x7f);
+            if (m.isNoteOn())
+            {
+                // Its own end never goes first.
+                FUZZ_CHECK (! endHeard[key].test ((size_t) m.getVelocity()));
+                synthHolds.set (key);
+            }
+            else if (m.isNoteOff())
+            {
+                endHeard[key].set ((size_t) m.getVelocity());
+                synthHolds.reset (key);
+            }
+            else if (m.isSustainPedalOn() || m.isSustainPedalOff())
+            {
+                synthPedal = m.isSustainPedalOn();
+            }
+        }
+
+        // The host ends its notes and stops; the device takes messages
+        // again, and time passes until all that was queued and owed is due.
+        void finish()
+        {
+            if (halted)
+                haltDevice (false);
+
+            processor->setNonRealtime (false);
+            head.playing = false;
+            nowMs += 10.0;
+            fakeNowMs = nowMs;
+            midi.clear();
+            for (int key = 0; key < 128; ++key)
+                if (hostHolds[(size_t) key] != 0)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) hostHolds[(size_t) key]), 0);
+            if (pedalDown)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, 512);
+            processor->processBlock (view, midi);
+            judge (nowMs);
+
+            fakeNowMs = std::numeric_limits<double>::max();
+            for (int pass = 0; pass < 2; ++pass)
+                for (const auto& s : output->takeDue())
+                    hear (s);
+            FUZZ_CHECK (synthHolds.none());
+            FUZZ_CHECK (! synthPedal);
+        }
+
+        struct Head final : juce::AudioPlayHead
+        {
+            juce::Optional<PositionInfo> getPosition() const override
+            {
+                PositionInfo info;
+                info.setBpm (bpm);
+                info.setTimeInSamples (sample);
+                info.setPpqPosition (ppq);
+                info.setIsPlaying (playing);
+                info.setIsLooping (looping);
+                info.setLoopPoints (juce::AudioPlayHead::LoopPoints { loopStart, loopEnd });
+                return info;
+            }
+
+            double bpm = 120.0, ppq = 0.0, loopStart = 0.0, loopEnd = 4.0;
+            std::int64_t sample = 0;
+            bool playing = true, looping = false;
+        };
+
+        const std::uint8_t* data;
+        size_t size, at = 0;
+        std::unique_ptr<NuvrelAudioProcessor> processor;
+        RecordingOutput* output = nullptr;
+        HaltingDevice* device = nullptr;
+        Head head;
+        juce::AudioBuffer<float> audio;
+        juce::MidiBuffer midi;
+        double rate = 48000.0, nowMs = startMs, latestDueMs = 0.0, batchCalledMs = HUGE_VAL;
+        int announced = 512, droppedBefore = 0, pedalDownAt = 0;
+        bool halted = false, haltedSinceLook = false, pedalDown = false;
+        std::array<int, 128> hostHolds {}, velocitiesUsed {}, startedAt {};
+        std::array<std::bitset<128>, 128> endHeard;
+        std::bitset<128> synthHolds;
+        bool synthPedal = false;
+    };
+
+    inline void timeline (Session&, const std::uint8_t* data, size_t size)
+    {
+        TimelineHost (data, size).run();
+    }
+
+    //==============================================================================
     // Every target by the name its fuzzer, corpus and fixtures go by.
     using Target = void (*) (Session&, const std::uint8_t*, size_t);
 
@@ -434,5 +890,6 @@ namespace fuzz
         { "settings_file", settingsFile },
         { "port_file",     portFile },
         { "data_file",     dataFile },
+        { "timeline",      timeline },
     };
 }

@@ -147,12 +147,94 @@ def files():
     write("data_file", "too_short.mph", b"*Mopho  Data >" + sections[:2000])
 
 
+# Time line (the timeline target in FuzzTargets.h): header flags, then the
+# operations and their bytes.
+CLOCK, OFFLINE = 2, 4
+R44, R48, R96, R192, R8K = 0, 1, 3, 4, 5
+R48HZ, RTINY = 9, 10
+SIZE_ZERO, SIZE_ANNOUNCED, SIZE_HALF, SIZE_DOUBLE, SIZE_LARGEST = 0, 1, 2, 3, 7
+ON_TIME, BURST, STALL, LATE = 0, 4, 5, 7
+BLOCK, TRANSPORT, RATE, TOGGLE_OFFLINE, AUTOMATE, DELAY, TOGGLE_HALT, ADVANCE = 0, 5, 6, 7, 8, 9, 10, 11
+PLAY, STOP, LOOP, UNLOOP, JUMP, TEMPO = range(6)
+D10, D402, D811, D1000 = 2, 5, 6, 7
+
+
+def size_of(samples):
+    """The size byte that announces or sends 32 << k samples."""
+    return 5 | ((samples // 32).bit_length() - 1) << 3
+
+
+def block(size=SIZE_ANNOUNCED, timing=ON_TIME, events=()):
+    body = bytes([BLOCK, size, timing, len(events)])
+    for kind, where in events:
+        body += bytes([kind, where])
+    return body
+
+
+def note(key):
+    """A note toggle on `key` (kind % 5 < 3 and kind % 128 == key)."""
+    kind = key
+    while kind % 5 > 2 or kind % 128 != key:
+        kind += 128
+        if kind > 255:
+            raise ValueError(key)
+    return kind
+
+
+PEDAL, PROGRAM, BEND = 3, 4, 9
+
+
+def timeline():
+    t = "timeline"
+    head = lambda flags, rate, samples, delay: bytes([flags, rate, size_of(samples), delay])
+
+    notes = b"".join(block(events=[(note(60), 10), (note(60), 100)]) for _ in range(100))
+    write(t, "steady_notes", head(CLOCK, R48, 512, D10) + notes)
+
+    # Far ahead of real time with a long delay, then on time.
+    burst = b"".join(block(timing=BURST, events=[(note(48 + i % 24), 5), (PEDAL, 64)]) for i in range(200))
+    write(t, "burst_ahead", head(CLOCK, R48, 256, D1000) + burst + notes)
+
+    halted = bytes([TOGGLE_HALT]) + notes + notes + bytes([TOGGLE_HALT]) + notes
+    write(t, "halted_device", head(CLOCK, R44, 64, D10) + halted)
+
+    # A device that takes nothing while the clock, at its fastest, fills the
+    # queue between a note's start and its end.
+    full = (bytes([TRANSPORT, TEMPO, 245]) + block(events=[(note(60), 10), (PEDAL, 20)]) + bytes([TOGGLE_HALT])
+            + b"".join(block(size=SIZE_LARGEST, timing=BURST) for _ in range(24))
+            + block(events=[(note(60), 100), (PEDAL, 100)]) + bytes([TOGGLE_HALT]) + notes)
+    write(t, "full_queue", head(CLOCK, R8K, 16384, D10) + full)
+
+    # A program change in real time, then one off-line, with a delay.
+    offline = (block(events=[(PROGRAM, 6)]) + bytes([TOGGLE_OFFLINE]) + block(events=[(PROGRAM, 10)])
+               + bytes([TOGGLE_OFFLINE]) + notes)
+    write(t, "offline_program_change", head(CLOCK, R48, 512, 4) + offline)
+
+    rates = (notes + bytes([RATE, 0x80 | R48HZ, size_of(512)]) + block() + bytes([RATE, 0x80 | R48, size_of(512)])
+             + notes + bytes([RATE, RTINY]) + block() + bytes([RATE, R96]) + notes)
+    write(t, "rates", head(CLOCK, R48, 512, D10) + rates)
+
+    zero = (block(size=SIZE_ZERO, events=[(note(62), 0), (BEND, 3)]) + bytes([AUTOMATE, 0, 99])
+            + block(size=SIZE_ZERO) + block(events=[(note(62), 40)]) + notes)
+    write(t, "empty_blocks", head(0, R48, 256, D10) + zero)
+
+    transport = (bytes([TRANSPORT, LOOP, 9, TRANSPORT, TEMPO, 245]) + notes
+                 + bytes([TRANSPORT, JUMP, 40, TRANSPORT, STOP, 0]) + block(size=SIZE_LARGEST)
+                 + bytes([TRANSPORT, PLAY, 0]) + block(size=SIZE_DOUBLE) + block(size=SIZE_HALF, timing=STALL | 40))
+    write(t, "transport", head(CLOCK, R8K, 16384, D10) + transport)
+
+    lowered = (bytes([DELAY, D811, AUTOMATE, 2, 40]) + notes + bytes([DELAY, D402, AUTOMATE, 3, 80, AUTOMATE, 7, 20])
+               + block(timing=LATE | 16) + bytes([ADVANCE, 0x85]) + notes)
+    write(t, "lowered_delay", head(CLOCK, R192, 1024, D10) + lowered)
+
+
 def main():
     shutil.rmtree(CORPUS, ignore_errors=True)
     midi_input()
     host_midi()
     chunks()
     files()
+    timeline()
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 #include "core/MidiPorts.h"
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -258,4 +260,31 @@ public:
         lastOutput = out.get();
         return out;
     }
+};
+
+// A device behind a RecordingOutput that, while halted, takes nothing: the
+// sender's call returns once the device goes on again, as with a driver that
+// stopped answering for a while.
+class HaltingDevice final : public MidiOutputSink
+{
+public:
+    void sendMessageNow (const juce::MidiMessage&, double, double) override
+    {
+        std::unique_lock<std::mutex> lk (mutex);
+        resumed.wait (lk, [this] { return ! halted; });
+    }
+
+    void halt (bool h)
+    {
+        {
+            const std::lock_guard<std::mutex> lk (mutex);
+            halted = h;
+        }
+        resumed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable resumed;
+    bool halted = false;
 };

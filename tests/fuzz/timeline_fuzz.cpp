@@ -1,0 +1,3 @@
+#include "FuzzTargets.h"
+
+TARSIVO_FUZZ_ENTRY (fuzz::timeline)
