@@ -228,7 +228,11 @@ double AudioTimeline::moveOn (int n, double callX, bool placed) noexcept
         if (followsBand)
             highMs = std::clamp (bandTopMs - settleBend * blockMs, highMs, highMs + learned.jitterMs);
         bandTopMs = highMs;
-        followsBand = true;
+        // (A line still coming down from its start, above the band, has no
+        // spacing yet to keep: the top follows what the calls show until the
+        // line first reaches it, which steering from above it takes as
+        // coming within a quarter of the margin.)
+        followsBand = followsBand || offsetMs <= highMs + 0.25 * marginMs;
 
         const double errorMs = offsetMs < lowMs ? offsetMs - lowMs : std::max (0.0, offsetMs - highMs);
         // (A block longer than the time constant corrects its error once,

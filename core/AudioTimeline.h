@@ -24,11 +24,11 @@
 // samples by at most maxBend, in proportion to how far off the line is (over
 // steerMs, or over the block where that is longer), so a small error is
 // corrected gently and a large one (after a catch-up, a pre-filled buffer, a
-// lowered MIDI delay) within seconds. As the windows move on, the band's top
-// comes down by at most twice the most drift followed, and a line still
-// ahead of every call rises by at most 0.75%: a host that keeps its pattern,
-// however long its periods or however it splits them, has its spacing bent
-// by less than 1%.
+// lowered MIDI delay) within seconds. Once the line has reached the band,
+// its top comes down by at most twice the most drift followed as the windows
+// move on, and a line still ahead of every call rises by at most 0.75%: a
+// host that keeps its pattern, however long its periods or however it splits
+// them, has its spacing bent by less than 1%.
 //
 // What holds whatever the host does:
 // - nothing is placed before its call (plus the delay): a call later than

@@ -64,7 +64,7 @@ void HostCallWindows::relearn (double gridMs) noexcept
     // system's moves it steadily, so a line is fitted through the kept
     // windows' means; it tells how fast (the drift) and where it stands.
     double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0, sxx = 0.0, sumX = 0.0;
-    int fitted = 0;
+    int fitted = 0, pacedFitted = 0;
 
     for (int i = 1; i <= kept; ++i)
     {
@@ -87,6 +87,7 @@ void HostCallWindows::relearn (double gridMs) noexcept
         stx += t * x;
         sxx += x * x;
         ++fitted;
+        pacedFitted += w.pacedCalls;
 
         if (h.levelCalls < levelCalls)
         {
@@ -102,12 +103,19 @@ void HostCallWindows::relearn (double gridMs) noexcept
         // A slope the scatter of the windows' means could make by chance
         // (few calls a window, as with long blocks, and much jitter) is no
         // drift: it takes five windows or more, a standard error within a
-        // quarter of the most drift followed, and three of them.
+        // quarter of the most drift followed, and five of them (a fit made
+        // as every window ends would find three by chance within minutes).
         const double slope = (fitted * stx - st * sx) / d;
         const double level = (sx - slope * st) / fitted;
-        const double scatter = std::max (0.0, sxx - level * sx - slope * stx) / std::max (1, fitted - 2);
+        // (The means of so few windows may lie closer to a line by chance
+        // than their calls' jitter lets them: each is taken to stray by at
+        // least what the mean of its calls would if they scattered by a
+        // quarter of the jitter, the part of its range one deviation spans.)
+        const double fittedCalls = (double) pacedFitted / fitted;
+        const double scatter = std::max (std::max (0.0, sxx - level * sx - slope * stx) / std::max (1, fitted - 2),
+                                         h.jitterMs * h.jitterMs / (16.0 * fittedCalls));
         const double slopeError2 = fitted * scatter / d;
-        if (fitted >= 5 && slopeError2 < 0.0625 * maxDrift * maxDrift && slope * slope > 9.0 * slopeError2)
+        if (fitted >= 5 && slopeError2 < 0.0625 * maxDrift * maxDrift && slope * slope > 25.0 * slopeError2)
             h.drift = std::clamp (slope, -maxDrift, maxDrift);
         h.levelMs = (sx - h.drift * st) / fitted;
         h.hasLevel = true;
@@ -127,6 +135,9 @@ void HostCallWindows::relearn (double gridMs) noexcept
     // How far above the calls' mean the latest of each window came: the
     // mean of a window of few calls (long blocks) strays with its jitter,
     // so each window's latest is read against the fitted mean of them all.
+    // So is its earliest: a window of few calls shows only part of the
+    // jitter, which the latest and earliest of all the windows show whole.
+    double belowMeanMs = 0.0;
     for (int i = 1; i <= kept && h.levelCalls > 0; ++i)
     {
         const auto& w = windows[(size_t) ((nextWindow - i + count) % count)];
@@ -134,8 +145,10 @@ void HostCallWindows::relearn (double gridMs) noexcept
         {
             const double t = w.endGridMs - 0.5 * w.lengthMs - gridMs;
             h.aboveMeanMs = std::max (h.aboveMeanMs, w.maxPacedX - (h.levelMs + h.drift * t));
+            belowMeanMs = std::max (belowMeanMs, h.levelMs + h.drift * t - w.minPacedX);
         }
     }
+    h.jitterMs = std::max (h.jitterMs, h.aboveMeanMs + belowMeanMs);
 
     held = h;
 }

@@ -39,7 +39,8 @@ public:
     {
         bool any = false;
         double latestX = 0.0;     // where the latest calls come now
-        double jitterMs = 0.0;    // how much later than the earliest paced call
+        double jitterMs = 0.0;    // how much later than the earliest paced call (of a window, or
+                                  // of all the windows against their fitted mean)
         int levelCalls = 0;       // the calls that tell where the calls come now
         double drift = 0.0;       // how fast they move against the grid (ms a ms)
     };
