@@ -580,7 +580,7 @@ void MIDI_PORTS_Control::sendSysex (const juce::uint8* data, int size)
             if (sender == nullptr || sender->queue (data, size, dueAfter (0.0), mayWait ? roomForOthers : 0))
                 return;
 
-            if (! mayWait || sender->deviceBusyMs() > stuckDeviceMs)
+            if (! mayWait || isOutputStuck())
             {
                 ++dropped;
                 return;
