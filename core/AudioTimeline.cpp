@@ -46,7 +46,12 @@ double AudioTimeline::bandPart (int levelCalls) noexcept
 
 double AudioTimeline::stallMs() const noexcept
 {
-    return std::max (leastStallMs, 0.5 * longestBlock * nominalMsPerSample);
+    // Until the calls have told their jitter, a call up to half a block late
+    // may be jitter; once they have, a call later than twice that is not,
+    // and learning it as jitter would hold the line that much ahead for as
+    // long as the windows keep it.
+    const double halfBlockMs = 0.5 * longestBlock * nominalMsPerSample;
+    return std::max (leastStallMs, calls.knowsJitter() ? std::min (halfBlockMs, 2.0 * calls.jitterMs()) : halfBlockMs);
 }
 
 void AudioTimeline::startLine (double nowMs, int numSamples, double delayMs, double queuedMs, bool sameHost) noexcept

@@ -43,9 +43,11 @@
 //   together, so no stale queue builds up.
 //
 // Calls that say nothing of the host's pace are not learned from: the first
-// call of a line, a call that comes a stall late, and the blocks a host then
-// runs back to back to catch up. A window in which the calls fell behind the
-// grid fast (the host ran ahead of real time) drops what was learned before.
+// call of a line, a call that comes a stall late (half a block beyond the
+// line, or twice the jitter once the calls have told it), and the blocks a
+// host then runs back to back to catch up. A window in which the calls fell
+// behind the grid fast (the host ran ahead of real time) drops what was
+// learned before.
 //
 // Audio thread only; it never allocates or locks.
 class AudioTimeline

@@ -15,7 +15,9 @@
 //   host running ahead, or one splitting a long period into blocks, calls
 //   back to back). What the windows show is worked out as each ends.
 // - The newest windows of about memoryMs count (at least four, at most
-//   eight): a call leaves what is learned that long after it came.
+//   eight), and older ones until they hold jitterCalls paced calls (with
+//   long periods, up to eight windows of four): a call leaves what is
+//   learned that long after it came.
 // - Where the calls stand is the mean of at least levelCalls paced calls, or
 //   a line fitted through the windows' means; its slope is taken as drift
 //   (at most maxDrift) only from five windows on, and only where their
@@ -32,6 +34,7 @@ public:
     static constexpr double windowSeconds = 0.25;
     static constexpr double memoryMs = 2000.0;
     static constexpr int levelCalls = 16;
+    static constexpr int jitterCalls = 32;
     static constexpr double maxDrift = 0.002;   // four times a poor crystal's
 
     // What the windows held and the one under way show.
@@ -68,6 +71,8 @@ public:
     // included), and how much the paced ones jittered.
     double spreadMs() const noexcept { return learnedSpreadMs; }
     double jitterMs() const noexcept { return learnedJitterMs; }
+    // Whether the windows held tell the jitter: levelCalls calls a period apart.
+    bool knowsJitter() const noexcept { return held.levelCalls >= levelCalls; }
 
 private:
     struct Window

@@ -218,3 +218,44 @@ TEST (AudioTimeline, TheLeadIsCappedWhateverMovesTheLine)
             EXPECT_LE (line.getLastLeadMs(), 3.0);
         }
 }
+
+// A host of long periods whose latest calls come seldom: twenty periods or
+// more in a row may all come early before one comes as late as the latest
+// before them. The line keeps what those showed, so that call still finds
+// its block ahead, and the spacing bends by no more than 1% once settled.
+TEST (AudioTimeline, SeldomLateCallsOfLongPeriodsBendTheSpacingNoMore)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 8192;
+    const double periodMs = 1000.0 * block / rate;
+    const double jitterMs = 0.2 * periodMs;
+
+    for (const int early : { 20, 24 })
+    {
+        SCOPED_TRACE (testing::Message() << early << " early calls in a row");
+
+        // Calls spread evenly over the jitter, then `early` within its first
+        // half, then one as late as any before, then evenly again.
+        const auto lateness = [&] (int n)
+        {
+            if (n >= 48 && n < 48 + early)
+                return 0.5 * jitterMs * ((n * 7) % 20) / 19.0;
+            if (n == 48 + early)
+                return jitterMs;
+            return jitterMs * ((n * 7) % 16) / 15.0;
+        };
+
+        AudioTimeline line;
+        line.restart();
+        double lastStartMs = 0.0;
+        for (int n = 0; n < 100; ++n)
+        {
+            const double calledMs = 1000.0 + n * periodMs + lateness (n);
+            const auto placed = line.place (calledMs, block, rate, 0.0);
+            EXPECT_GE (placed.startMs, calledMs) << n;
+            if (n > 30)
+                EXPECT_LE (std::abs (placed.startMs - lastStartMs - periodMs), 0.01 * periodMs) << n;
+            lastStartMs = placed.startMs;
+        }
+    }
+}
