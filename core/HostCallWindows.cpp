@@ -58,16 +58,14 @@ void HostCallWindows::relearn (double gridMs) noexcept
     // host did longer ago need not hold the line back now.
     const int count = (int) windows.size();
     const double windowMs = (double) windowLength * msPerSample;
-    int kept = std::min (windowsHeld, std::clamp ((int) (memoryMs / windowMs), 4, count));
+    const int leastKept = std::min (windowsHeld, std::clamp ((int) (memoryMs / windowMs), 4, count));
 
     // The latest and the earliest of few calls fall short of the host's by
     // chance (of sixteen calls of even jitter, the latest falls a quarter of
     // its range short about once a minute with long periods): older windows
     // count too, until they hold jitterCalls calls a period apart.
-    int pacedKept = 0;
-    for (int i = 1; i <= kept; ++i)
-        pacedKept += windows[(size_t) ((nextWindow - i + count) % count)].pacedCalls;
-    while (kept < windowsHeld && pacedKept < jitterCalls)
+    int kept = 0;
+    for (int pacedKept = 0; kept < windowsHeld && (kept < leastKept || pacedKept < jitterCalls);)
         pacedKept += windows[(size_t) ((nextWindow - ++kept + count) % count)].pacedCalls;
 
     // Where the calls' mean stands: a device clock that runs apart from the

@@ -227,42 +227,31 @@ void MidiOutputSender::publish (std::uint64_t start, std::uint64_t end, double e
 //==============================================================================
 void MidiOutputSender::turnedAway (const juce::uint8* data, int size, double dueMs) noexcept
 {
-    if (size < 3)
-        return;
-
     // Only what the message would have released counts: a note-on or pedal
     // down that never went needs nothing. A full queue turns away every
-    // message, so this costs a few steps for most.
-    const auto status = data[0];
-    const auto kind = status & 0xf0;
-    const auto channel = (size_t) (status & 0x0f);
-    const auto number = (unsigned) (data[1] & 0x7f);
-    auto* words = &queuedHolds.notes[channel * 2];
-    std::uint64_t ended[2] {};
-    std::uint32_t pedalEnded = 0;
-
-    if (kind == 0x80 || (kind == 0x90 && data[2] == 0))
-        ended[number / 64] = words[number / 64] & (std::uint64_t (1) << (number % 64));
-    else if (kind == 0xb0 && ((number == 64 && data[2] < 64) || number == 121))
-        pedalEnded = queuedHolds.pedals & (std::uint32_t (1) << channel);
-    else if (kind == 0xb0 && (number == 120 || number == 123))
-        ended[0] = words[0], ended[1] = words[1];
-
-    if ((ended[0] | ended[1]) == 0 && pedalEnded == 0)
+    // message, so most (the clock's pulses) leave at the first test.
+    if (size < 1 || ! HeldOnSynth::changesWith (data, size))
         return;
 
-    words[0] &= ~ended[0];
-    words[1] &= ~ended[1];
-    queuedHolds.pedals &= ~pedalEnded;
+    auto after = queuedHolds;
+    after.follow (data, size);
+
+    HeldOnSynth owes;
+    for (size_t w = 0; w < owes.notes.size(); ++w)
+        owes.notes[w] = queuedHolds.notes[w] & ~after.notes[w];
+    owes.pedals = queuedHolds.pedals & ~after.pedals;
+
+    if (! owes.holdsAnything())
+        return;
+
+    for (size_t w = 0; w < owes.notes.size(); ++w)
+        queuedHolds.notes[w] &= ~owes.notes[w];
+    queuedHolds.pedals &= ~owes.pedals;
 
     // Its time first: whoever takes a bit reads a time no earlier than its own.
     if (dueMs > owed.latestDueMs.load (std::memory_order_relaxed))
         owed.latestDueMs.store (dueMs, std::memory_order_seq_cst);
 
-    HeldOnSynth owes;
-    owes.notes[channel * 2] = ended[0];
-    owes.notes[channel * 2 + 1] = ended[1];
-    owes.pedals = pedalEnded;
     owed.giveBack (owes);
 }
 
